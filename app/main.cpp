@@ -1,0 +1,1 @@
+// App's entry; the application shell arrives with the start-up work.

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+#include <simdjson.h>
+
+#include "kesapp3_core_export.h"
+
+struct KESAPP3_CORE_EXPORT Album
+{
+    qint64 id = 0;
+    QString name;
+    std::optional<bool> hidden;
+    std::optional<qint64> albumCategoryId;
+    std::optional<qint64> artistId;
+    std::optional<QString> artistName;
+    std::optional<QString> shortName;
+    std::optional<qint64> sort;
+    qint64 songCount = 0;
+
+    static Album fromJson(simdjson::dom::element el);
+
+    bool operator==(const Album &) const = default;
+};

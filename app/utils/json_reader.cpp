@@ -1,0 +1,178 @@
+#include "json_reader.h"
+
+namespace json {
+
+std::unique_ptr<Document> Document::parse(const QByteArray &text)
+{
+    return parse(std::string_view(text.constData(), std::size_t(text.size())));
+}
+
+std::unique_ptr<Document> Document::parse(std::string_view text)
+{
+    auto doc = std::make_unique<Document>();
+    // parse() copies into its own padded buffer, so text need not be padded.
+    auto error = doc->m_parser.parse(text.data(), text.size(), true).get(doc->m_root);
+    if (error)
+        throw JsonFormatError(std::string("not valid JSON: ") + simdjson::error_message(error));
+    return doc;
+}
+
+std::string typeName(simdjson::dom::element_type t)
+{
+    using T = simdjson::dom::element_type;
+    switch (t) {
+    case T::ARRAY: return "array";
+    case T::OBJECT: return "object";
+    case T::INT64: return "integer";
+    case T::UINT64: return "integer out of range";
+    case T::DOUBLE: return "number with fraction or exponent";
+    case T::STRING: return "string";
+    case T::BOOL: return "boolean";
+    case T::NULL_VALUE: return "null";
+    }
+    return "unknown";
+}
+
+ObjectReader::ObjectReader(simdjson::dom::element el)
+{
+    if (el.get_object().get(m_object) != simdjson::SUCCESS)
+        throw JsonFormatError("expected object, got " + typeName(el.type()));
+}
+
+void ObjectReader::fail(std::string_view key, std::string_view what)
+{
+    throw JsonFormatError("key \"" + std::string(key) + "\": " + std::string(what));
+}
+
+std::optional<simdjson::dom::element> ObjectReader::value(std::string_view key) const
+{
+    simdjson::dom::element el;
+    if (m_object.at_key(key).get(el) != simdjson::SUCCESS)
+        return std::nullopt;
+    if (el.is_null())
+        return std::nullopt;
+    return el;
+}
+
+simdjson::dom::element ObjectReader::required(std::string_view key) const
+{
+    simdjson::dom::element el;
+    if (m_object.at_key(key).get(el) != simdjson::SUCCESS)
+        fail(key, "missing");
+    if (el.is_null())
+        fail(key, "is null");
+    return el;
+}
+
+namespace {
+qint64 asInt(std::string_view key, simdjson::dom::element el)
+{
+    if (el.type() != simdjson::dom::element_type::INT64)
+        ObjectReader::fail(key, "expected integer, got " + typeName(el.type()));
+    return el.get_int64().value_unsafe();
+}
+std::string_view asString(std::string_view key, simdjson::dom::element el)
+{
+    std::string_view s;
+    if (el.get_string().get(s) != simdjson::SUCCESS)
+        ObjectReader::fail(key, "expected string, got " + typeName(el.type()));
+    return s;
+}
+bool asBool(std::string_view key, simdjson::dom::element el)
+{
+    bool b = false;
+    if (el.get_bool().get(b) != simdjson::SUCCESS)
+        ObjectReader::fail(key, "expected boolean, got " + typeName(el.type()));
+    return b;
+}
+} // namespace
+
+qint64 ObjectReader::requireInt(std::string_view key) const
+{
+    return asInt(key, required(key));
+}
+
+std::optional<qint64> ObjectReader::optionalInt(std::string_view key) const
+{
+    if (auto el = value(key))
+        return asInt(key, *el);
+    return std::nullopt;
+}
+
+std::string_view ObjectReader::requireStringView(std::string_view key) const
+{
+    return asString(key, required(key));
+}
+
+std::optional<std::string_view> ObjectReader::optionalStringView(std::string_view key) const
+{
+    if (auto el = value(key))
+        return asString(key, *el);
+    return std::nullopt;
+}
+
+QString ObjectReader::requireString(std::string_view key) const
+{
+    return toQString(requireStringView(key));
+}
+
+std::optional<QString> ObjectReader::optionalString(std::string_view key) const
+{
+    if (auto s = optionalStringView(key))
+        return toQString(*s);
+    return std::nullopt;
+}
+
+bool ObjectReader::requireBool(std::string_view key) const
+{
+    return asBool(key, required(key));
+}
+
+std::optional<bool> ObjectReader::optionalBool(std::string_view key) const
+{
+    if (auto el = value(key))
+        return asBool(key, *el);
+    return std::nullopt;
+}
+
+simdjson::dom::array ObjectReader::requireArray(std::string_view key) const
+{
+    simdjson::dom::array a;
+    auto el = required(key);
+    if (el.get_array().get(a) != simdjson::SUCCESS)
+        fail(key, "expected array, got " + typeName(el.type()));
+    return a;
+}
+
+std::optional<simdjson::dom::array> ObjectReader::optionalArray(std::string_view key) const
+{
+    auto el = value(key);
+    if (!el)
+        return std::nullopt;
+    simdjson::dom::array a;
+    if (el->get_array().get(a) != simdjson::SUCCESS)
+        fail(key, "expected array, got " + typeName(el->type()));
+    return a;
+}
+
+simdjson::dom::object ObjectReader::requireObject(std::string_view key) const
+{
+    simdjson::dom::object o;
+    auto el = required(key);
+    if (el.get_object().get(o) != simdjson::SUCCESS)
+        fail(key, "expected object, got " + typeName(el.type()));
+    return o;
+}
+
+std::optional<simdjson::dom::object> ObjectReader::optionalObject(std::string_view key) const
+{
+    auto el = value(key);
+    if (!el)
+        return std::nullopt;
+    simdjson::dom::object o;
+    if (el->get_object().get(o) != simdjson::SUCCESS)
+        fail(key, "expected object, got " + typeName(el->type()));
+    return o;
+}
+
+} // namespace json

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include <simdjson.h>
+
+// Strict reading of catalogue and service JSON. Integer means a JSON number
+// written without fraction or exponent (simdjson keeps 12, 12.0 and 1e3
+// apart); text only a string; flag only true/false. An optional key may be
+// absent or null. Every failure throws JsonFormatError saying where and why,
+// e.g. element 12: key "id": expected integer.
+class JsonFormatError : public std::runtime_error
+{
+public:
+    explicit JsonFormatError(const std::string &what)
+        : std::runtime_error(what)
+    {
+    }
+};
+
+namespace json {
+
+// An owned parsed document: the parser keeps the storage the elements point
+// into, so the document must outlive every element taken from it.
+class Document
+{
+public:
+    // Throws JsonFormatError when the text is not JSON.
+    static std::unique_ptr<Document> parse(const QByteArray &text);
+    static std::unique_ptr<Document> parse(std::string_view text);
+
+    simdjson::dom::element root() const { return m_root; }
+
+private:
+    simdjson::dom::parser m_parser;
+    simdjson::dom::element m_root;
+};
+
+// Validates that the root is an array of objects and hands each element to
+// fn; errors are prefixed with "element I: ".
+template<typename Fn>
+void forEachObject(simdjson::dom::element root, Fn &&fn);
+
+std::string typeName(simdjson::dom::element_type t);
+
+class ObjectReader
+{
+public:
+    // Throws when el is not an object.
+    explicit ObjectReader(simdjson::dom::element el);
+
+    qint64 requireInt(std::string_view key) const;
+    std::optional<qint64> optionalInt(std::string_view key) const;
+    QString requireString(std::string_view key) const;
+    std::optional<QString> optionalString(std::string_view key) const;
+    // Raw UTF-8 view of a required string (no copy).
+    std::string_view requireStringView(std::string_view key) const;
+    std::optional<std::string_view> optionalStringView(std::string_view key) const;
+    bool requireBool(std::string_view key) const;
+    std::optional<bool> optionalBool(std::string_view key) const;
+    simdjson::dom::array requireArray(std::string_view key) const;
+    std::optional<simdjson::dom::array> optionalArray(std::string_view key) const;
+    simdjson::dom::object requireObject(std::string_view key) const;
+    std::optional<simdjson::dom::object> optionalObject(std::string_view key) const;
+
+    simdjson::dom::object object() const { return m_object; }
+
+    [[noreturn]] static void fail(std::string_view key, std::string_view what);
+
+private:
+    // Present and not null, or nothing.
+    std::optional<simdjson::dom::element> value(std::string_view key) const;
+    simdjson::dom::element required(std::string_view key) const;
+
+    simdjson::dom::object m_object;
+};
+
+inline QString toQString(std::string_view s)
+{
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+
+template<typename Fn>
+void forEachObject(simdjson::dom::element root, Fn &&fn)
+{
+    simdjson::dom::array array;
+    if (root.get_array().get(array) != simdjson::SUCCESS)
+        throw JsonFormatError("expected an array, got " + typeName(root.type()));
+    std::size_t index = 0;
+    for (simdjson::dom::element el : array) {
+        try {
+            if (el.type() != simdjson::dom::element_type::OBJECT)
+                throw JsonFormatError("expected object, got " + typeName(el.type()));
+            fn(el);
+        } catch (const JsonFormatError &e) {
+            throw JsonFormatError("element " + std::to_string(index) + ": " + e.what());
+        }
+        ++index;
+    }
+}
+
+} // namespace json

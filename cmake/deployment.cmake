@@ -1,0 +1,25 @@
+# Turns the deployment file (name=value lines, # comments) into a C++ table,
+# so every host name, prefix and code table lives in one file chosen at
+# build time.
+function(lumora_generate_deployment input output)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${input}")
+  file(STRINGS "${input}" lines ENCODING UTF-8)
+  set(entries "")
+  foreach(line IN LISTS lines)
+    string(STRIP "${line}" line)
+    if(line STREQUAL "" OR line MATCHES "^#")
+      continue()
+    endif()
+    if(NOT line MATCHES "^([A-Za-z0-9_.-]+)=(.*)$")
+      message(FATAL_ERROR "deployment file ${input}: bad line: ${line}")
+    endif()
+    set(name "${CMAKE_MATCH_1}")
+    set(value "${CMAKE_MATCH_2}")
+    string(REPLACE "\\" "\\\\" value "${value}")
+    string(REPLACE "\"" "\\\"" value "${value}")
+    string(APPEND entries "    {\"${name}\", u8\"${value}\"},\n")
+  endforeach()
+  file(WRITE "${output}.tmp"
+"// Generated from the deployment file; do not edit.\n#include \"config/deployment.h\"\n\nnamespace deployment_data {\nconst DeploymentEntry entries[] = {\n${entries}};\nconst std::size_t entryCount = sizeof(entries) / sizeof(entries[0]);\n}\n")
+  configure_file("${output}.tmp" "${output}" COPYONLY)
+endfunction()
