@@ -23,3 +23,15 @@ function(lumora_generate_deployment input output)
 "// Generated from the deployment file; do not edit.\n#include \"config/deployment.h\"\n\nnamespace deployment_data {\nconst DeploymentEntry entries[] = {\n${entries}};\nconst std::size_t entryCount = sizeof(entries) / sizeof(entries[0]);\n}\n")
   configure_file("${output}.tmp" "${output}" COPYONLY)
 endfunction()
+
+# One value of the deployment file, for targets that cannot read the
+# generated table (the search client module knows nothing of App).
+function(lumora_deployment_value input name outvar)
+  file(STRINGS "${input}" lines ENCODING UTF-8 REGEX "^${name}=")
+  if(NOT lines)
+    message(FATAL_ERROR "deployment file ${input}: ${name} not defined")
+  endif()
+  list(GET lines 0 line)
+  string(REGEX REPLACE "^${name}=" "" value "${line}")
+  set(${outvar} "${value}" PARENT_SCOPE)
+endfunction()
