@@ -8,6 +8,7 @@
 
 #include "config/global_cdn_config.h"
 #include "kesapp3_core_export.h"
+#include "utils/path_resolution.h"
 
 // One audio episode. `path` is the resolved audio address, never the stored one.
 struct KESAPP3_CORE_EXPORT Song
@@ -31,10 +32,13 @@ struct KESAPP3_CORE_EXPORT Song
     std::optional<bool> hasAlbumHtml;
 
     // Throw JsonFormatError (or PathResolutionError) on a record that breaks
-    // its form. Addresses resolve against the given settings.
-    static Song fromJson(simdjson::dom::element el, const CdnSettings &cdn = GlobalCdnConfig::settings());
+    // its form. Addresses resolve against the given settings; `now` fixes the
+    // moment daily episodes are aged against (default: the current time).
+    static Song fromJson(simdjson::dom::element el, const CdnSettings &cdn = GlobalCdnConfig::settings(),
+        const ResolveNow &now = std::nullopt);
+    // The official episode feed: "url" goes through the host mapping only.
     static Song fromJsonKESOfficial(simdjson::dom::element el,
-                                   const CdnSettings &cdn = GlobalCdnConfig::settings());
+        const CdnSettings &cdn = GlobalCdnConfig::settings(), const ResolveNow &now = std::nullopt);
 
     bool operator==(const Song &) const = default;
 };
