@@ -1,0 +1,113 @@
+#include "my_app.h"
+
+#include <QLocale>
+#include <QVBoxLayout>
+
+#include "config/application.h"
+#include "config/routes.h"
+#include "navigation/navigator.h"
+#include "navigation/router.h"
+#include "scope/scope.h"
+#include "widgets/theme.h"
+#include "widgets/toast_layer.h"
+
+#if __has_include("blocs/abp_mark_bloc.h")
+#include "blocs/abp_mark_bloc.h"
+#define LUMORA_HAVE_ABP_MARK_BLOC 1
+#endif
+#if __has_include("kesapp_repository/kesapp_repository.h")
+#include "kesapp_repository/kesapp_repository.h"
+#define LUMORA_HAVE_KESAPP_REPOSITORY 1
+#endif
+
+const QString MyApp::title = QStringLiteral("Lumora");
+
+namespace {
+
+// Play-queue scope: the one SongModel of the run, created at its first
+// lookup together with its audio player, disposed when the scope ends.
+void providePlayQueue(Scope &scope)
+{
+    // Not provided yet: the play queue joins the scope here.
+    Q_UNUSED(scope);
+}
+
+// Usage-mark scope: AbpMarkBloc, created at its first lookup (the start
+// screen's), closed when the scope ends.
+void provideUsageMarks(Scope &scope)
+{
+#ifdef LUMORA_HAVE_ABP_MARK_BLOC
+    scope.provideLazy<AbpMarkBloc>(
+        [] { return AbpMarkBloc::create(); }, [](AbpMarkBloc &bloc) { bloc.close(); });
+#else
+    Q_UNUSED(scope);
+#endif
+}
+
+// Search-repository scope: hands out the entry's repository; it lives as
+// long as the process, the scope never disposes it.
+void provideSearchRepository(
+    Scope &scope, const std::shared_ptr<kesapp_repository::KesappRepository> &repository)
+{
+#ifdef LUMORA_HAVE_KESAPP_REPOSITORY
+    if (repository)
+        scope.provideValue<kesapp_repository::KesappRepository>(repository);
+#else
+    Q_UNUSED(scope);
+    Q_UNUSED(repository);
+#endif
+}
+
+} // namespace
+
+MyApp::MyApp(std::shared_ptr<kesapp_repository::KesappRepository> repository, const QString &initialRoute,
+    QWidget *parent)
+    : QWidget(parent)
+    , m_repository(std::move(repository))
+{
+    setObjectName(QStringLiteral("myApp"));
+    setWindowTitle(title);
+
+    // The router: made with an empty table, filled by the route table,
+    // stored once for the process.
+    auto router = std::make_unique<Router>();
+    Routes::configureRoutes(*router);
+    Application::setRouter(std::move(router));
+
+    // Application shell: dark theme, one locale.
+    Theme::apply(Theme::dark());
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    setAutoFillBackground(true);
+
+    // Scopes 2 to 4: every screen lies below this widget, so Scope::of()
+    // from any screen reaches them; windows of their own fall back to the
+    // root scope.
+    m_scope = new Scope(this);
+    m_scope->setObjectName(QStringLiteral("appScope"));
+    providePlayQueue(*m_scope);
+    provideUsageMarks(*m_scope);
+    provideSearchRepository(*m_scope, m_repository);
+    Scope::setRoot(m_scope);
+
+    // Shell: the navigator; every route, the first included, comes from the
+    // router's generator.
+    m_navigator = new Navigator(this);
+    m_navigator->setRouteGenerator([](QWidget *context, const QString &routeName) {
+        return Application::router().generate(context, routeName);
+    });
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_navigator);
+
+    // Toast layer: above every page.
+    m_toastLayer = new ToastLayer(this);
+
+    m_navigator->pushNamed(initialRoute);
+}
+
+MyApp::~MyApp()
+{
+    delete m_toastLayer;
+    delete m_navigator;
+    m_scope->end();
+}

@@ -1,0 +1,3 @@
+#include "engine_host.h"
+
+EngineHost::~EngineHost() = default;
