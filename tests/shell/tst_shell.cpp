@@ -1,0 +1,164 @@
+#include <QLabel>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <stdexcept>
+
+#include "config/application.h"
+#include "navigation/navigator.h"
+#include "navigation/router.h"
+#include "plugin_registry.h"
+#include "qt/qsettings_preferences_store.h"
+#include "scope/scope.h"
+#include "screens/my_app.h"
+#include "screens/splash_page.h"
+#include "widgets/toast_layer.h"
+
+#if __has_include("blocs/abp_mark_bloc.h")
+#include "blocs/abp_mark_bloc.h"
+#define LUMORA_HAVE_ABP_MARK_BLOC 1
+#endif
+
+// The application shell as the engine builds it: one root per run, the
+// start screen first, the home screen two seconds later.
+class TestShell : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<MyApp> m_app;
+
+    Navigator *navigator() const { return m_app->navigator(); }
+    QString topName() const
+    {
+        QWidget *page = navigator()->currentPage();
+        return page ? page->objectName() : QString();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        // Real preferences in a file of the test's own, as the host registers them.
+        PluginRegistry::instance().registerPlugin("PreferencesPlugin",
+            std::make_unique<QSettingsPreferencesStore>(m_dir.filePath("preferences.ini")));
+
+        m_app = std::make_unique<MyApp>(nullptr);
+        m_app->resize(900, 640);
+        m_app->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_app.get()));
+    }
+    void cleanupTestCase()
+    {
+        m_app.reset();
+        PluginRegistry::instance().clear();
+    }
+
+    void firstRouteIsTheStartScreen()
+    {
+        QCOMPARE(navigator()->depth(), 1);
+        QCOMPARE(navigator()->currentRouteName(), QStringLiteral("/"));
+        QCOMPARE(topName(), QStringLiteral("splashPage"));
+        QCOMPARE(m_app->windowTitle(), QStringLiteral("Lumora"));
+        QVERIFY(ToastLayer::of(navigator()->currentPage()));
+
+        auto *splash = qobject_cast<SplashPage *>(navigator()->currentPage());
+        QTRY_VERIFY(splash->startTimer());
+        QVERIFY(splash->startTimer()->isSingleShot());
+        QCOMPARE(splash->startTimer()->interval(), 2000);
+    }
+
+    void startScreenGivesWayToHomeForGood()
+    {
+        QPointer<QWidget> splash = navigator()->currentPage();
+        QTRY_COMPARE_WITH_TIMEOUT(topName(), QStringLiteral("homeScaffold"), 10000);
+        QCOMPARE(navigator()->depth(), 1); // replaced, not covered
+        QTRY_VERIFY(splash.isNull());
+        auto *title = navigator()->currentPage()->findChild<QLabel *>("appBarTitle");
+        QVERIFY(title);
+        QCOMPARE(title->text(), QStringLiteral("Lumora"));
+
+        // Back on the first home screen never brings the start screen back.
+        QSignalSpy leave(navigator(), &Navigator::leaveRequested);
+        navigator()->maybePop();
+        QCOMPARE(leave.count(), 1);
+        QCOMPARE(topName(), QStringLiteral("homeScaffold"));
+    }
+
+    void usageMarksAreOneProcessorForTheRun()
+    {
+#ifdef LUMORA_HAVE_ABP_MARK_BLOC
+        Scope *scope = Scope::of(navigator()->currentPage());
+        QCOMPARE(scope, m_app->scope());
+        QVERIFY(scope->isCreated<AbpMarkBloc>()); // the start screen looked it up
+        const auto first = scope->lookup<AbpMarkBloc>();
+        QVERIFY(first);
+        QCOMPARE(scope->lookup<AbpMarkBloc>(), first);
+        QCOMPARE(Scope::of(nullptr)->lookup<AbpMarkBloc>(), first); // root scope, from outside any page
+#else
+        QSKIP("the usage-mark processor is not part of this build yet");
+#endif
+    }
+
+    void routerIsWrittenOnce()
+    {
+        try {
+            Application::setRouter(std::make_unique<Router>());
+            QFAIL("a second write was accepted");
+        } catch (const std::logic_error &e) {
+            QVERIFY2(QString::fromUtf8(e.what()).contains("'router'"), e.what());
+        }
+        // The first router still answers.
+        PageRoute route = Application::router().generate(nullptr, "/");
+        std::unique_ptr<QWidget> page(route.page);
+        QCOMPARE(page->objectName(), QStringLiteral("splashPage"));
+    }
+
+    void routeRootShowsTheStartScreenAgain()
+    {
+        QWidget *firstHome = navigator()->currentPage();
+        QVERIFY(navigator()->pushNamed("/"));
+        QCOMPARE(topName(), QStringLiteral("splashPage"));
+        QCOMPARE(navigator()->depth(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(topName(), QStringLiteral("homeScaffold"), 10000);
+        QVERIFY(navigator()->currentPage() != firstHome);
+        QCOMPARE(navigator()->depth(), 2);
+        QVERIFY(navigator()->pop());
+        QCOMPARE(navigator()->currentPage(), firstHome);
+    }
+
+    void unknownRouteShowsAnEmptyPage()
+    {
+        QTest::ignoreMessage(QtDebugMsg, "ROUTE WAS NOT FOUND !!!");
+        QVERIFY(navigator()->pushNamed("/no/such/route?x=1"));
+        QCOMPARE(topName(), QStringLiteral("emptyRoutePage"));
+        QVERIFY(navigator()->pop());
+    }
+
+    // The motto sits in two lines around the middle, over the darkened banner.
+    void startScreenDrawsItsMotto()
+    {
+        SplashPage page;
+        page.resize(800, 600);
+        const QImage shot = page.grab().toImage();
+        const QPoint c(400, 300);
+        auto brightIn = [&](int top, int bottom, int left, int right) {
+            int bright = 0;
+            for (int y = top; y < bottom; ++y)
+                for (int x = left; x < right; ++x)
+                    bright += qGray(shot.pixel(x, y)) > 170;
+            return bright;
+        };
+        QVERIFY(brightIn(c.y() - 22, c.y() - 2, c.x() - 120, c.x() + 120) > 30); // 喜乐的心，乃是良药
+        QVERIFY(brightIn(c.y() + 2, c.y() + 22, c.x() - 200, c.x() + 200) > 30); // the English line
+        QCOMPARE(brightIn(0, 200, 0, 800), 0); // banner under black at 50 %
+        QVERIFY(qGray(shot.pixel(400, 450)) > 10); // ... but the banner is there
+        QCOMPARE(SplashPage::motto, QStringLiteral("喜乐的心，乃是良药\nA cheerful heart is good medicine"));
+    }
+};
+
+QTEST_MAIN(TestShell)
+#include "tst_shell.moc"
