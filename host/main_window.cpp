@@ -24,7 +24,13 @@ MainWindow::MainWindow(QWidget *parent)
     // 3. ... put the view into the window ...
     setCentralWidget(m_viewController);
     // 4. ... and restore the frame the content may have changed; redraw.
-    setGeometry(frame);
+    //    Until something has placed the window, only its size is restored:
+    //    a position of our own would pin it to the screen's corner instead of
+    //    letting the window manager place it.
+    if (testAttribute(Qt::WA_Moved))
+        setGeometry(frame);
+    else
+        resize(frame.size());
     update();
     // 5. The plug-ins App calls, registered before the event loop runs.
     RegisterGeneratedPlugins(m_viewController->pluginRegistry());
