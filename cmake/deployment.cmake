@@ -20,7 +20,7 @@ function(lumora_generate_deployment input output)
     string(APPEND entries "    {\"${name}\", u8\"${value}\"},\n")
   endforeach()
   file(WRITE "${output}.tmp"
-"// Generated from the deployment file; do not edit.\n#include \"config/deployment.h\"\n\nnamespace deployment_data {\nconst DeploymentEntry entries[] = {\n${entries}};\nconst std::size_t entryCount = sizeof(entries) / sizeof(entries[0]);\n}\n")
+"// Generated from the deployment file; do not edit.\n#include \"config/deployment.h\"\n\nnamespace deployment_data {\nextern const DeploymentEntry entries[] = {\n${entries}};\nextern const std::size_t entryCount = sizeof(entries) / sizeof(entries[0]);\n}\n")
   configure_file("${output}.tmp" "${output}" COPYONLY)
 endfunction()
 

@@ -15,6 +15,10 @@ QCoro::Task<HttpBody> send(QUrl url, const QByteArray *postBody)
     // A fresh client per request: nothing is shared between one-shot calls.
     auto manager = std::make_unique<QNetworkAccessManager>();
     QNetworkRequest request(url);
+    // Qt 6.4's client never finishes a request whose connection drops in
+    // the middle of an answer once HTTP/2 was offered; on HTTP/1.1 the
+    // same drop ends the request with an error, as callers need.
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     QNetworkReply *raw = nullptr;
     if (postBody) {
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
@@ -26,19 +30,16 @@ QCoro::Task<HttpBody> send(QUrl url, const QByteArray *postBody)
     co_await qCoro(reply.get()).waitForFinished();
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError && status == 0) {
-        throw HttpError(QStringLiteral("%1 %2: %3")
-                            .arg(postBody ? QStringLiteral("POST") : QStringLiteral("GET"),
-                                 url.toString(), reply->errorString())
-                            .toStdString());
+    const QString method = postBody ? QStringLiteral("POST") : QStringLiteral("GET");
+    if (status != 0 && (status < 200 || status > 299)) {
+        throw HttpError(
+            QStringLiteral("%1 %2: status %3").arg(method, url.toString()).arg(status).toStdString(), status);
     }
-    if (status < 200 || status > 299) {
-        throw HttpError(QStringLiteral("%1 %2: status %3")
-                            .arg(postBody ? QStringLiteral("POST") : QStringLiteral("GET"),
-                                 url.toString())
-                            .arg(status)
-                            .toStdString(),
-                        status);
+    // No answer at all, or an answer cut off on the way.
+    if (reply->error() != QNetworkReply::NoError || status == 0) {
+        throw HttpError(
+            QStringLiteral("%1 %2: %3").arg(method, url.toString(), reply->errorString()).toStdString(),
+            status);
     }
     HttpBody body;
     body.data = reply->readAll();

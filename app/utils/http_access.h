@@ -17,8 +17,7 @@ public:
     HttpError(const std::string &what, int status = 0)
         : std::runtime_error(what)
         , m_status(status)
-    {
-    }
+    { }
     int status() const { return m_status; }
 
 private:
