@@ -309,23 +309,30 @@ QString getPathFromCdnConfig(const QString &a, const CdnSettings &cdn, const Res
     if (a.contains(R.dailySlash))
         return dailyRule(a, cdn, now);
 
-    // The Bible rules look at albumAudio, not bibleAudio: while albums are
-    // still served from the Verdell bucket the Bibles are too.
-    const bool albumsOnVerdell = cdn.albumAudio == r.verdellBucketHost;
-    if (a.contains(R.verdellOld) || a.contains(R.verdellNew))
-        return albumsOnVerdell
-            ? a
-            : replaceFirst(a, r.verdellBucketHost, cdn.bibleAudio + QLatin1String("/Bibles/VDL1"));
-    if (a.contains(R.verdell2Old) || a.contains(R.verdell2New))
-        return albumsOnVerdell ? a
-                               : replaceFirst(a, R.verdell2, cdn.bibleAudio + QLatin1String("/Bibles/VDL2"));
-    if (a.contains(R.verdellEsv))
-        return albumsOnVerdell ? a
-                               : replaceFirst(a, R.verdellEsv, cdn.bibleAudio + QLatin1String("/Bibles/ESV"));
-    if (a.contains(R.verdellSlash))
+    // Rules 3 to 6 all need the Verdell bucket host followed by "/", so one
+    // scan decides whether any of them can match.
+    if (a.contains(R.verdellSlash)) {
+        // The Bible rules (here and below) look at albumAudio, not
+        // bibleAudio: while albums are still served from the Verdell bucket
+        // the Bibles are too.
+        const bool albumsOnVerdell = cdn.albumAudio == r.verdellBucketHost;
+        if (a.contains(R.verdellOld) || a.contains(R.verdellNew))
+            return albumsOnVerdell
+                ? a
+                : replaceFirst(a, r.verdellBucketHost, cdn.bibleAudio + QLatin1String("/Bibles/VDL1"));
+        if (a.contains(R.verdell2Old) || a.contains(R.verdell2New))
+            return albumsOnVerdell
+                ? a
+                : replaceFirst(a, R.verdell2, cdn.bibleAudio + QLatin1String("/Bibles/VDL2"));
+        if (a.contains(R.verdellEsv))
+            return albumsOnVerdell
+                ? a
+                : replaceFirst(a, R.verdellEsv, cdn.bibleAudio + QLatin1String("/Bibles/ESV"));
         return replaceFirst(a, r.verdellBucketHost, cdn.albumAudio);
+    }
     if (a.contains(R.outsideBibleSlash))
         return replaceFirst(a, r.outsideBibleAudioHost, cdn.albumAudio);
+    const bool albumsOnVerdell = cdn.albumAudio == r.verdellBucketHost;
     if (a.contains(R.xinyiben))
         return albumsOnVerdell
             ? a
