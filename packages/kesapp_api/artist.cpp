@@ -1,0 +1,27 @@
+#include "artist.h"
+
+#include "json_object_reader.h"
+
+namespace kesapp_api {
+
+Artist Artist::fromJson(simdjson::dom::element element)
+{
+    return fromJson(JsonObjectReader(element, std::string()));
+}
+
+Artist Artist::fromJson(const JsonObjectReader &json)
+{
+    Artist artist;
+    artist.id = json.requireInt("id");
+    artist.name = json.requireString("name");
+    artist.onWord = json.optionalString("onWord");
+    artist.artMedium = json.requireString("artMedium");
+    json.requireInt("artistCategoryId");
+    artist.shortName = json.requireString("shortName");
+    artist.cbox = json.optionalString("cbox");
+    json.optionalBool("stoped");
+    json.optionalBool("past");
+    return artist;
+}
+
+} // namespace kesapp_api

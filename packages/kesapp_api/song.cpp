@@ -1,0 +1,31 @@
+#include "song.h"
+
+#include "json_object_reader.h"
+
+namespace kesapp_api {
+
+Song Song::fromJson(simdjson::dom::element element)
+{
+    return fromJson(JsonObjectReader(element, std::string()));
+}
+
+Song Song::fromJson(const JsonObjectReader &json)
+{
+    json.requireInt("id");
+    json.optionalString("time");
+    json.requireString("path");
+    json.optionalString("artistName");
+    json.optionalString("albumName");
+    json.optionalString("title");
+    json.optionalString("artistShortName");
+    json.optionalInt("artistId");
+    json.requireString("size");
+    json.optionalInt("duration");
+    json.requireBool("hasArtistPdf");
+    json.requireBool("hasArtistHtml");
+    json.requireBool("hasAlbumPdf");
+    json.requireBool("hasAlbumHtml");
+    return Song {};
+}
+
+} // namespace kesapp_api
