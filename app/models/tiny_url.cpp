@@ -1,0 +1,11 @@
+#include "tiny_url.h"
+
+#include "utils/json_reader.h"
+
+TinyUrl TinyUrl::fromJson(simdjson::dom::element el)
+{
+    const json::ObjectReader r(el);
+    TinyUrl t;
+    t.tinyUrl = r.optionalString("tinyUrl");
+    return t;
+}
