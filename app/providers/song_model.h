@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+#include "kesapp3_core_export.h"
+#include "models/album.h"
+#include "models/album_category.h"
+#include "models/artist.h"
+#include "models/song.h"
+
+class AbpMarkBloc;
+class AudioPlayer;
+
+// The one play queue of the process and the playback state every screen
+// shows. Every change emits changed() once, synchronously, after it.
+//
+// With no queue or an empty queue: length() is 0, currentSong() is absent,
+// nextSong()/prevSong() leave the index at 0, still notify once and return
+// absent, and next() plays nothing. An index outside the queue (a caller's
+// fault) never reads outside it: the entry reads as absent.
+class KESAPP3_CORE_EXPORT SongModel : public QObject
+{
+    Q_OBJECT
+public:
+    using Duration = std::chrono::milliseconds;
+
+    // Creates the audio player through the registered AudioPlayerPlugin
+    // (throws when none is registered).
+    explicit SongModel(QObject *parent = nullptr);
+    ~SongModel() override;
+
+    const std::optional<QString> &url() const { return m_url; }
+    AudioPlayer *audioPlayer() const { return m_audioPlayer; }
+    bool isPlaying() const { return m_isPlaying; }
+    qint64 currentIndex() const { return m_currentIndex; }
+    const std::optional<QList<Song>> &songs() const { return m_songs; }
+    bool playNow() const { return m_playNow; }
+    const std::optional<Album> &currentAlbum() const { return m_currentAlbum; }
+    const std::optional<Artist> &currentArtist() const { return m_currentArtist; }
+    const std::optional<AlbumCategory> &currentAlbumCategory() const { return m_currentAlbumCategory; }
+    const std::optional<Duration> &position() const { return m_position; }
+    const std::optional<Duration> &duration() const { return m_duration; }
+    const std::shared_ptr<AbpMarkBloc> &abpMarkBloc() const { return m_abpMarkBloc; }
+
+    qint64 length() const;
+    std::optional<Song> currentSong() const;
+    // Move the queue (wrapping around) and return the new current entry.
+    std::optional<Song> nextSong();
+    std::optional<Song> prevSong();
+
+    void setSongs(QList<Song> songs);
+    void setCurrentIndex(qint64 index);
+    void setPlayNow(bool playNow);
+    void setUrl(const QString &url);
+    void setPlaying(bool playing);
+    void setPosition(Duration position);
+    void setDuration(Duration duration);
+    void setCurrentArtist(Artist artist);
+    void setCurrentAlbum(Album album);
+    void setCurrentAlbumCategory(std::optional<AlbumCategory> category);
+    // Where the played mark goes; not a change listeners see.
+    void setAbpMarkBloc(std::shared_ptr<AbpMarkBloc> bloc);
+
+    // Starts the episode. The same address as the last start only sets
+    // the source again; a new one is played and marked as played. A failing
+    // player changes nothing; the failure is logged, never thrown.
+    QCoro::Task<> play(Song song);
+    // Moves to the next entry and starts it (not awaited).
+    void next();
+    // Once, right after creation: the audio context and the subscriptions
+    // that store the length and advance the queue at the end of an episode.
+    void initAudioPlayer();
+    // At the end of the scope: listeners are dropped.
+    void dispose();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    std::optional<Song> entryAt(qint64 index) const;
+
+    std::optional<QString> m_url;
+    std::shared_ptr<AbpMarkBloc> m_abpMarkBloc;
+    AudioPlayer *m_audioPlayer = nullptr;
+    bool m_isPlaying = false;
+    qint64 m_currentIndex = 0;
+    std::optional<QList<Song>> m_songs;
+    bool m_playNow = false;
+    std::optional<Album> m_currentAlbum;
+    std::optional<Artist> m_currentArtist;
+    std::optional<AlbumCategory> m_currentAlbumCategory;
+    std::optional<Duration> m_position;
+    std::optional<Duration> m_duration;
+    bool m_audioPlayerInitialised = false;
+};

@@ -1,0 +1,285 @@
+#include "qt_audio_player.h"
+
+#include <QAudioDevice>
+#include <QAudioOutput>
+#include <QDebug>
+#include <QMediaDevices>
+#include <QTimer>
+#include <QUrl>
+
+#include <stdexcept>
+
+#include <qcoro/qcorotimer.h>
+
+namespace {
+
+QUrl toUrl(const QString &address)
+{
+    // Addresses are URLs ("https://...", "file:///..."); a bare absolute
+    // path is taken as a local file.
+    if (address.startsWith(QLatin1Char('/')))
+        return QUrl::fromLocalFile(address);
+    return QUrl(address, QUrl::StrictMode);
+}
+
+[[noreturn]] void fail(const QString &message)
+{
+    throw std::runtime_error(message.toStdString());
+}
+
+} // namespace
+
+QtAudioPlayer::QtAudioPlayer(QObject *parent)
+    : AudioPlayer(parent)
+    , m_player(new QMediaPlayer(this))
+    , m_output(new QAudioOutput(this))
+    , m_devices(new QMediaDevices(this))
+{
+    m_player->setAudioOutput(m_output);
+
+    connect(m_player, &QMediaPlayer::durationChanged, this,
+        [this](qint64 ms) { Q_EMIT durationChanged(std::chrono::milliseconds(ms)); });
+    connect(m_player, &QMediaPlayer::positionChanged, this, [this](qint64 ms) {
+        ++m_positionSerial;
+        Q_EMIT positionChanged(std::chrono::milliseconds(ms));
+    });
+    connect(m_player, &QMediaPlayer::playbackStateChanged, this, &QtAudioPlayer::onPlaybackStateChanged);
+    connect(m_player, &QMediaPlayer::mediaStatusChanged, this, &QtAudioPlayer::onMediaStatusChanged);
+    connect(m_player, &QMediaPlayer::errorOccurred, this, &QtAudioPlayer::onError);
+}
+
+QtAudioPlayer::~QtAudioPlayer()
+{
+    // No events from a player that is going away.
+    disconnect(m_player, nullptr, this, nullptr);
+    m_player->stop();
+}
+
+QCoro::Task<> QtAudioPlayer::setAudioContext()
+{
+    // A desktop has no audio categories or focus modes to ask for; what
+    // matters here is that sound goes to the device the user picked, also
+    // when it changes while the app runs.
+    m_output->setDevice(QMediaDevices::defaultAudioOutput());
+    disconnect(m_devices, nullptr, this, nullptr);
+    connect(m_devices, &QMediaDevices::audioOutputsChanged, this,
+        [this] { m_output->setDevice(QMediaDevices::defaultAudioOutput()); });
+    co_return;
+}
+
+bool QtAudioPlayer::sourceReady() const
+{
+    switch (m_player->mediaStatus()) {
+    case QMediaPlayer::LoadedMedia:
+    case QMediaPlayer::BufferingMedia:
+    case QMediaPlayer::BufferedMedia:
+    case QMediaPlayer::StalledMedia:
+    case QMediaPlayer::EndOfMedia:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QCoro::Task<> QtAudioPlayer::setSourceUrl(const QString &url)
+{
+    const QUrl source = toUrl(url);
+    if (!source.isValid() || source.isEmpty())
+        fail(QStringLiteral("set source: not a valid address: %1").arg(url));
+
+    if (m_player->source() == source) {
+        // Already loaded: setting it again would stop what is playing.
+        if (sourceReady())
+            co_return;
+        // A source that failed or is still loading: start it afresh (the
+        // media player ignores a source equal to its current one).
+        m_player->setSource(QUrl());
+    }
+    m_player->setSource(source);
+
+    co_await waitUntil(
+        [this, source] {
+            if (m_player->source() != source)
+                return Outcome::Failed; // another source replaced it
+            switch (m_player->mediaStatus()) {
+            case QMediaPlayer::LoadedMedia:
+            case QMediaPlayer::BufferedMedia:
+                return Outcome::Done;
+            case QMediaPlayer::InvalidMedia:
+                return Outcome::Failed;
+            default:
+                return Outcome::Pending;
+            }
+        },
+        loadTimeout, QStringLiteral("set source %1").arg(url));
+}
+
+QCoro::Task<> QtAudioPlayer::play(const QString &url)
+{
+    co_await setSourceUrl(url);
+    co_await resume();
+}
+
+QCoro::Task<> QtAudioPlayer::pause()
+{
+    if (m_player->source().isEmpty())
+        fail(QStringLiteral("pause: no source"));
+    m_player->pause();
+    co_await waitUntil(
+        [this] {
+            if (m_player->playbackState() == QMediaPlayer::PausedState)
+                return Outcome::Done;
+            if (m_player->mediaStatus() == QMediaPlayer::InvalidMedia
+                || m_player->mediaStatus() == QMediaPlayer::NoMedia)
+                return Outcome::Failed;
+            return Outcome::Pending;
+        },
+        pauseTimeout, QStringLiteral("pause"));
+}
+
+QCoro::Task<> QtAudioPlayer::resume()
+{
+    if (m_player->source().isEmpty())
+        fail(QStringLiteral("resume: no source"));
+    m_player->play();
+    co_await waitUntil(
+        [this] {
+            if (m_player->playbackState() == QMediaPlayer::PlayingState)
+                return Outcome::Done;
+            if (m_player->mediaStatus() == QMediaPlayer::InvalidMedia
+                || m_player->mediaStatus() == QMediaPlayer::NoMedia)
+                return Outcome::Failed;
+            return Outcome::Pending;
+        },
+        startTimeout, QStringLiteral("resume"));
+}
+
+QCoro::Task<> QtAudioPlayer::seek(std::chrono::milliseconds position)
+{
+    if (m_player->source().isEmpty())
+        fail(QStringLiteral("seek: no source"));
+    if (position.count() < 0)
+        position = std::chrono::milliseconds(0);
+    const quint64 before = m_positionSerial;
+    m_player->setPosition(position.count());
+    QPointer<QtAudioPlayer> self(this);
+    co_await waitUntil(
+        [this, before, position] {
+            if (m_positionSerial != before || m_player->position() == position.count())
+                return Outcome::Done;
+            return Outcome::Pending;
+        },
+        seekTimeout, QStringLiteral("seek to %1 ms").arg(position.count()));
+    if (self)
+        Q_EMIT seekComplete();
+}
+
+QCoro::Task<> QtAudioPlayer::waitUntil(
+    std::function<Outcome()> check, std::chrono::milliseconds timeout, QString what)
+{
+    QPointer<QtAudioPlayer> self(this);
+    const quint64 errorSerial = m_errorSerial;
+    auto evaluate = [&]() -> Outcome {
+        if (!self || m_errorSerial != errorSerial)
+            return Outcome::Failed;
+        return check();
+    };
+
+    Outcome outcome = evaluate();
+    if (outcome == Outcome::Pending) {
+        // One timer both bounds the wait and wakes it: a settled check
+        // restarts it with no delay. The connections end with the timer.
+        QTimer timer;
+        timer.setSingleShot(true);
+        auto settle = [&] {
+            if (outcome != Outcome::Pending)
+                return;
+            outcome = evaluate();
+            if (outcome != Outcome::Pending)
+                timer.start(0);
+        };
+        connect(m_player, &QMediaPlayer::mediaStatusChanged, &timer, settle);
+        connect(m_player, &QMediaPlayer::playbackStateChanged, &timer, settle);
+        connect(m_player, &QMediaPlayer::sourceChanged, &timer, settle);
+        connect(m_player, &QMediaPlayer::positionChanged, &timer, settle);
+        connect(m_player, &QMediaPlayer::errorOccurred, &timer, settle);
+        timer.start(timeout);
+        co_await timer;
+        if (outcome == Outcome::Pending) {
+            if (!self)
+                fail(what + QStringLiteral(": the player was destroyed"));
+            fail(what
+                + QStringLiteral(": no answer from the media player within %1 s")
+                      .arg(timeout.count() / 1000));
+        }
+    }
+    if (!self)
+        fail(what + QStringLiteral(": the player was destroyed"));
+    if (outcome == Outcome::Done)
+        co_return;
+    if (m_errorSerial != errorSerial)
+        fail(what + QStringLiteral(": ") + m_lastError);
+    fail(what + QStringLiteral(": failed (media status %1)").arg(int(m_player->mediaStatus())));
+}
+
+void QtAudioPlayer::onPlaybackStateChanged(QMediaPlayer::PlaybackState state)
+{
+    switch (state) {
+    case QMediaPlayer::PlayingState:
+        m_stopPending = false;
+        report(PlayerState::Playing);
+        break;
+    case QMediaPlayer::PausedState:
+        m_stopPending = false;
+        report(PlayerState::Paused);
+        break;
+    case QMediaPlayer::StoppedState:
+        // At the end of the audio the media player stops first and marks
+        // the end right after; decide once both have arrived.
+        m_stopPending = true;
+        QTimer::singleShot(0, this, &QtAudioPlayer::reportStop);
+        break;
+    }
+}
+
+void QtAudioPlayer::onMediaStatusChanged(QMediaPlayer::MediaStatus status)
+{
+    if (status != QMediaPlayer::EndOfMedia)
+        return;
+    if (m_stopPending) {
+        reportStop();
+    } else if (m_hasReported && m_lastReported == PlayerState::Playing) {
+        // The end arrived without a stop.
+        report(PlayerState::Completed);
+        Q_EMIT completed();
+    }
+}
+
+void QtAudioPlayer::reportStop()
+{
+    if (!m_stopPending)
+        return;
+    m_stopPending = false;
+    if (m_player->mediaStatus() == QMediaPlayer::EndOfMedia) {
+        report(PlayerState::Completed);
+        Q_EMIT completed();
+    } else {
+        report(PlayerState::Stopped);
+    }
+}
+
+void QtAudioPlayer::onError(QMediaPlayer::Error error, const QString &message)
+{
+    ++m_errorSerial;
+    m_lastError = message.isEmpty() ? QStringLiteral("media error %1").arg(int(error)) : message;
+    qDebug() << "audio player error:" << m_lastError;
+    m_stopPending = false;
+    report(PlayerState::Stopped);
+}
+
+void QtAudioPlayer::report(PlayerState state)
+{
+    m_hasReported = true;
+    m_lastReported = state;
+    Q_EMIT playerStateChanged(state);
+}
