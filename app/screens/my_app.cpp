@@ -7,18 +7,13 @@
 #include "config/routes.h"
 #include "navigation/navigator.h"
 #include "navigation/router.h"
+#include "providers/song_model.h"
 #include "scope/scope.h"
 #include "widgets/theme.h"
 #include "widgets/toast_layer.h"
 
-#if __has_include("blocs/abp_mark_bloc.h")
 #include "blocs/abp_mark_bloc.h"
-#define LUMORA_HAVE_ABP_MARK_BLOC 1
-#endif
-#if __has_include("kesapp_repository/kesapp_repository.h")
 #include "kesapp_repository/kesapp_repository.h"
-#define LUMORA_HAVE_KESAPP_REPOSITORY 1
-#endif
 
 const QString MyApp::title = QStringLiteral("Lumora");
 
@@ -28,20 +23,21 @@ namespace {
 // lookup together with its audio player, disposed when the scope ends.
 void providePlayQueue(Scope &scope)
 {
-    // Not provided yet: the play queue joins the scope here.
-    Q_UNUSED(scope);
+    scope.provideLazy<SongModel>(
+        [] {
+            auto model = std::make_shared<SongModel>();
+            model->initAudioPlayer();
+            return model;
+        },
+        [](SongModel &model) { model.dispose(); });
 }
 
 // Usage-mark scope: AbpMarkBloc, created at its first lookup (the start
 // screen's), closed when the scope ends.
 void provideUsageMarks(Scope &scope)
 {
-#ifdef LUMORA_HAVE_ABP_MARK_BLOC
     scope.provideLazy<AbpMarkBloc>(
         [] { return AbpMarkBloc::create(); }, [](AbpMarkBloc &bloc) { bloc.close(); });
-#else
-    Q_UNUSED(scope);
-#endif
 }
 
 // Search-repository scope: hands out the entry's repository; it lives as
@@ -49,13 +45,8 @@ void provideUsageMarks(Scope &scope)
 void provideSearchRepository(
     Scope &scope, const std::shared_ptr<kesapp_repository::KesappRepository> &repository)
 {
-#ifdef LUMORA_HAVE_KESAPP_REPOSITORY
     if (repository)
         scope.provideValue<kesapp_repository::KesappRepository>(repository);
-#else
-    Q_UNUSED(scope);
-    Q_UNUSED(repository);
-#endif
 }
 
 } // namespace

@@ -1,0 +1,306 @@
+#include "player.h"
+
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSlider>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <exception>
+
+#include "blocs/abp_mark_bloc.h"
+#include "providers/song_model.h"
+#include "scope/scope.h"
+
+namespace {
+
+qint64 wholeSeconds(Player::Duration d)
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(d).count();
+}
+
+QToolButton *makeButton(QWidget *parent, const QString &name, QStyle::StandardPixmap icon, int iconSize)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setAutoRaise(true);
+    button->setIcon(parent->style()->standardIcon(icon));
+    button->setIconSize(QSize(iconSize, iconSize));
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+} // namespace
+
+Player::Player(std::shared_ptr<SongModel> songModel, bool autoPlay, QWidget *parent,
+    std::shared_ptr<AbpMarkBloc> abpMarkBloc)
+    : QWidget(parent)
+    , m_songData(std::move(songModel))
+    , m_autoPlay(autoPlay)
+{
+    setObjectName(QStringLiteral("player"));
+    Q_ASSERT(m_songData);
+
+    // The played mark goes to the processor of the enclosing scope.
+    std::shared_ptr<AbpMarkBloc> bloc;
+    if (Scope *scope = Scope::of(this)) {
+        try {
+            bloc = scope->lookup<AbpMarkBloc>();
+        } catch (const std::exception &) {
+            // This scope provides none; fall back to the one handed in.
+        }
+    }
+    if (!bloc)
+        bloc = std::move(abpMarkBloc);
+    if (bloc)
+        m_songData->setAbpMarkBloc(std::move(bloc));
+    else
+        qDebug() << "player: no usage-mark processor";
+
+    _controllers();
+    _initAudioPlayer(*m_songData);
+    connect(m_songData.get(), &SongModel::changed, this, &Player::rebuild);
+
+    rebuild();
+    if (m_songData->isPlaying() || m_autoPlay)
+        startCurrent();
+}
+
+Player::~Player() = default;
+
+QString Player::_formatDuration(std::optional<Duration> d)
+{
+    if (!d)
+        return QStringLiteral("--:--");
+    const qint64 total = wholeSeconds(*d);
+    const qint64 minutes = total / 60;
+    const qint64 seconds = total % 60;
+    return QStringLiteral("%1:%2").arg(minutes).arg(seconds, 2, 10, QLatin1Char('0'));
+}
+
+double Player::sliderValue(std::optional<Duration> position, std::optional<Duration> duration)
+{
+    if (!position || !duration)
+        return 0.0;
+    const qint64 p = wholeSeconds(*position);
+    const qint64 d = wholeSeconds(*duration);
+    if (p < 1 || p >= d)
+        return 0.0;
+    return double(p) / double(d);
+}
+
+void Player::_initAudioPlayer(SongModel &model)
+{
+    m_audioPlayer = model.audioPlayer();
+    m_position = model.position();
+    m_duration = model.duration();
+    if (!m_audioPlayer)
+        return;
+
+    // The strip is the context of every subscription: once it is gone
+    // none of these runs.
+    connect(m_audioPlayer, &AudioPlayer::durationChanged, this,
+        [this](Duration d) { setState([&] { m_duration = d; }); });
+    connect(m_audioPlayer, &AudioPlayer::positionChanged, this, [this](Duration p) {
+        if (m_isSeeking)
+            return;
+        setState([&] {
+            m_position = p;
+            m_songData->setPosition(p);
+        });
+    });
+    connect(m_audioPlayer, &AudioPlayer::seekComplete, this, [this] { m_isSeeking = false; });
+    connect(m_audioPlayer, &AudioPlayer::playerStateChanged, this, [this](PlayerState s) {
+        setState([&] { m_playerState = s; });
+        if (s == PlayerState::Stopped) {
+            qDebug() << "audioPlayer error";
+            setState([&] {
+                m_duration = Duration(0);
+                m_position = Duration(0);
+            });
+        } else {
+            m_songData->setPlaying(s == PlayerState::Playing);
+        }
+    });
+}
+
+void Player::_controllers()
+{
+    m_slider = new QSlider(Qt::Horizontal, this);
+    m_slider->setObjectName(QStringLiteral("slider"));
+    m_slider->setRange(0, sliderSteps);
+    m_slider->setFocusPolicy(Qt::NoFocus);
+    connect(m_slider, &QSlider::sliderPressed, this, [this] { m_isSeeking = true; });
+    connect(m_slider, &QSlider::sliderMoved, this, &Player::onSliderMoved);
+    connect(m_slider, &QSlider::sliderReleased, this, [this] { onSliderReleased(); });
+
+    // The time row: small grey text, elapsed on the left, length on the right.
+    m_positionLabel = new QLabel(this);
+    m_positionLabel->setObjectName(QStringLiteral("positionLabel"));
+    m_durationLabel = new QLabel(this);
+    m_durationLabel->setObjectName(QStringLiteral("durationLabel"));
+    for (QLabel *label : { m_positionLabel, m_durationLabel }) {
+        QFont f = label->font();
+        f.setPointSizeF(f.pointSizeF() * 0.85);
+        label->setFont(f);
+        QPalette p = label->palette();
+        p.setColor(QPalette::WindowText, Qt::gray);
+        label->setPalette(p);
+    }
+    auto *timeRow = new QHBoxLayout;
+    timeRow->setContentsMargins(4, 0, 4, 0);
+    timeRow->addWidget(m_positionLabel);
+    timeRow->addStretch(1);
+    timeRow->addWidget(m_durationLabel);
+
+    m_previousButton = makeButton(this, QStringLiteral("previousButton"), QStyle::SP_MediaSeekBackward, 25);
+    m_playPauseButton = makeButton(this, QStringLiteral("playPauseButton"), QStyle::SP_MediaPlay, 30);
+    m_nextButton = makeButton(this, QStringLiteral("nextButton"), QStyle::SP_MediaSeekForward, 25);
+    // The main button sits in a circular 70 x 70 area.
+    m_playPauseButton->setFixedSize(70, 70);
+    m_playPauseButton->setAutoRaise(false);
+    m_playPauseButton->setStyleSheet(
+        QStringLiteral("QToolButton#playPauseButton { border: 1px solid palette(mid); border-radius: 35px;"
+                       " background: palette(button); }"
+                       "QToolButton#playPauseButton:pressed { background: palette(highlight); }"));
+    connect(m_previousButton, &QToolButton::clicked, this, [this] { previous(); });
+    connect(m_playPauseButton, &QToolButton::clicked, this, [this] {
+        if (m_songData->isPlaying())
+            pause();
+        else
+            resume();
+    });
+    connect(m_nextButton, &QToolButton::clicked, this, [this] { m_songData->next(); });
+
+    auto *buttonRow = new QHBoxLayout;
+    buttonRow->addStretch(1);
+    buttonRow->addWidget(m_previousButton);
+    buttonRow->addStretch(1);
+    buttonRow->addWidget(m_playPauseButton);
+    buttonRow->addStretch(1);
+    buttonRow->addWidget(m_nextButton);
+    buttonRow->addStretch(1);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 4, 12, 8);
+    layout->setSpacing(2);
+    layout->addWidget(m_slider);
+    layout->addLayout(timeRow);
+    layout->addLayout(buttonRow);
+}
+
+void Player::setState(const std::function<void()> &change)
+{
+    change();
+    rebuild();
+}
+
+void Player::rebuild()
+{
+    if (m_songData->playNow()) {
+        if (!m_playNowHandled) {
+            m_playNowHandled = true;
+            startCurrent();
+        }
+    } else {
+        m_playNowHandled = false;
+    }
+
+    if (!m_isSeeking) {
+        const double v = sliderValue(m_position, m_duration);
+        m_slider->setValue(int(std::lround(v * sliderSteps)));
+    }
+    m_positionLabel->setText(_formatDuration(m_position));
+    m_durationLabel->setText(_formatDuration(m_duration));
+
+    const bool playing = m_songData->isPlaying();
+    m_playPauseButton->setIcon(style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
+    m_playPauseButton->setToolTip(playing ? tr("Pause") : tr("Play"));
+}
+
+void Player::startCurrent()
+{
+    // No current entry (no queue, or an index outside it): nothing to start.
+    if (const std::optional<Song> song = m_songData->currentSong())
+        m_songData->play(*song);
+    else
+        qDebug() << "player: no current entry to play";
+}
+
+void Player::previous()
+{
+    if (const std::optional<Song> song = m_songData->prevSong())
+        m_songData->play(*song);
+}
+
+QCoro::Task<> Player::pause()
+{
+    QPointer<Player> self(this);
+    QPointer<AudioPlayer> player(m_audioPlayer);
+    if (!player)
+        co_return;
+    try {
+        co_await player->pause();
+    } catch (const std::exception &e) {
+        qDebug() << "pause failed:" << e.what();
+        co_return;
+    }
+    if (self)
+        setState([&] { m_songData->setPlaying(false); });
+}
+
+QCoro::Task<> Player::resume()
+{
+    QPointer<Player> self(this);
+    QPointer<AudioPlayer> player(m_audioPlayer);
+    if (!player)
+        co_return;
+    try {
+        co_await player->resume();
+    } catch (const std::exception &e) {
+        qDebug() << "resume failed:" << e.what();
+        co_return;
+    }
+    if (self)
+        setState([&] { m_songData->setPlaying(true); });
+}
+
+std::optional<Player::Duration> Player::positionAt(double v) const
+{
+    // Without a known length there is no position to go to.
+    if (!m_duration)
+        return std::nullopt;
+    const double seconds = double(wholeSeconds(*m_duration)) * v;
+    return std::chrono::seconds(qint64(std::floor(seconds + 0.5)));
+}
+
+void Player::onSliderMoved(int value)
+{
+    if (const auto p = positionAt(double(value) / sliderSteps))
+        setState([&] { m_position = *p; });
+}
+
+QCoro::Task<> Player::onSliderReleased()
+{
+    QPointer<Player> self(this);
+    const auto target = positionAt(double(m_slider->value()) / sliderSteps);
+    if (!target || !m_audioPlayer) {
+        m_isSeeking = false;
+        rebuild();
+        co_return;
+    }
+    setState([&] { m_position = *target; });
+    QPointer<AudioPlayer> player(m_audioPlayer);
+    try {
+        co_await player->seek(*target);
+    } catch (const std::exception &e) {
+        // Stays seeking until the next seek-complete event.
+        qDebug() << "seek failed:" << e.what();
+        co_return;
+    }
+    if (self)
+        m_isSeeking = false;
+}

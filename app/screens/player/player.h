@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+#include "audio_player.h"
+
+class AbpMarkBloc;
+class QLabel;
+class QSlider;
+class QToolButton;
+class SongModel;
+
+// The control strip at the bottom of the player screen: progress slider,
+// elapsed time and length, previous / play-pause / next. While it exists
+// it copies the audio player's state and position into the play queue.
+//
+// Its subscriptions use the strip as context, so a strip that is gone
+// neither runs a handler nor touches the model.
+class Player : public QWidget
+{
+    Q_OBJECT
+public:
+    using Duration = std::chrono::milliseconds;
+    using PlayerState = AudioPlayer::PlayerState;
+
+    static constexpr int sliderSteps = 1000;
+
+    // The usage-mark processor comes from the enclosing scope; abpMarkBloc
+    // is used only where no scope provides one.
+    Player(std::shared_ptr<SongModel> songModel, bool autoPlay, QWidget *parent = nullptr,
+        std::shared_ptr<AbpMarkBloc> abpMarkBloc = {});
+    ~Player() override;
+
+    static QString _formatDuration(std::optional<Duration> d);
+    // 0..1 from whole seconds; 0 while a time is unknown, under a second,
+    // or at or past the end.
+    static double sliderValue(std::optional<Duration> position, std::optional<Duration> duration);
+
+    bool autoPlay() const { return m_autoPlay; }
+    std::optional<Duration> position() const { return m_position; }
+    std::optional<Duration> duration() const { return m_duration; }
+    bool isSeeking() const { return m_isSeeking; }
+    std::optional<PlayerState> playerState() const { return m_playerState; }
+
+    void previous();
+    QCoro::Task<> pause();
+    QCoro::Task<> resume();
+
+private:
+    void _initAudioPlayer(SongModel &model);
+    void _controllers();
+    // Everything the strip shows follows its state and the model; also
+    // where a raised playNow starts the current entry.
+    void rebuild();
+    void setState(const std::function<void()> &change);
+    void startCurrent();
+    void onSliderMoved(int value);
+    QCoro::Task<> onSliderReleased();
+    std::optional<Duration> positionAt(double v) const;
+
+    std::optional<Duration> m_duration;
+    std::optional<Duration> m_position;
+    std::shared_ptr<SongModel> m_songData;
+    bool m_isSeeking = false;
+    QPointer<AudioPlayer> m_audioPlayer;
+    std::optional<PlayerState> m_playerState;
+
+    bool m_autoPlay = false;
+    // One start per raise of playNow: further rebuilds while it stays
+    // raised would start the same entry again and mark it twice.
+    bool m_playNowHandled = false;
+
+    QSlider *m_slider = nullptr;
+    QLabel *m_positionLabel = nullptr;
+    QLabel *m_durationLabel = nullptr;
+    QToolButton *m_previousButton = nullptr;
+    QToolButton *m_playPauseButton = nullptr;
+    QToolButton *m_nextButton = nullptr;
+};
