@@ -1,0 +1,77 @@
+#include "album_data_provider.h"
+
+#include <QDebug>
+
+#include "bloc/asset_bundle.h"
+#include "config/global_cdn_config.h"
+#include "repositories/asset_list.h"
+#include "repositories/background_parse.h"
+#include "repositories/catalogue_cache.h"
+#include "repositories/remote_list.h"
+
+QList<Album> parseAlbum(const QByteArray &text)
+{
+    return asset_list::parse<Album>(text, [](simdjson::dom::element el) { return Album::fromJson(el); });
+}
+
+namespace {
+
+QCoro::Task<QList<Album>> fetchAssetAlbums(QString key)
+{
+    const QByteArray text = co_await AssetBundle::loadString(std::move(key));
+    auto parse = [text] { return parseAlbum(text); };
+    co_return co_await runInBackground(std::move(parse));
+}
+
+QCoro::Task<QList<Album>> fetchCachedAlbumsOnline(QList<Album> &cache, QString path, const char *line)
+{
+    if (!cache.isEmpty()) {
+        qDebug() << "albums of" << line << "from the cache:" << cache.size();
+        co_return cache;
+    }
+    const HttpBody body
+        = co_await HttpAccess::getOnline(remote_list::address(GlobalCdnConfig::settings().albumJson, path));
+    auto albums = remote_list::parseAnswer<Album>(
+        body, [](simdjson::dom::element el) { return Album::fromJson(el); });
+    if (!albums)
+        co_return QList<Album>();
+    cache = *albums;
+    co_return *albums;
+}
+
+} // namespace
+
+QCoro::Task<QList<Album>> AlbumDataProvider::fetchVdlAlbumsOnline()
+{
+    return fetchCachedAlbumsOnline(cachedVdlAlbums(), QStringLiteral("/albums_vdl_otg.json"), "vdl");
+}
+
+QCoro::Task<QList<Album>> AlbumDataProvider::fetchKesotgAlbumsOnline()
+{
+    return fetchCachedAlbumsOnline(cachedKesotgAlbums(), QStringLiteral("/albums_kes_otg.json"), "kesotg");
+}
+
+QCoro::Task<QList<Album>> AlbumDataProvider::fetchOtherAlbums()
+{
+    return fetchAssetAlbums(QStringLiteral("assets/albums_other.json"));
+}
+
+QCoro::Task<QList<Album>> AlbumDataProvider::fetchCrvnAlbums()
+{
+    return fetchAssetAlbums(QStringLiteral("assets/albums_crvn.json"));
+}
+
+QCoro::Task<QList<Album>> AlbumDataProvider::fetchBibleXijuAlbums()
+{
+    return fetchAssetAlbums(QStringLiteral("assets/bible_xiju_albums.json"));
+}
+
+QCoro::Task<QList<Album>> AlbumDataProvider::fetchBibleEsvAlbums()
+{
+    return fetchAssetAlbums(QStringLiteral("assets/bible_esv_albums.json"));
+}
+
+QCoro::Task<QList<Album>> AlbumDataProvider::fetchBibleVdlAlbums()
+{
+    return fetchAssetAlbums(QStringLiteral("assets/bible_verdell_albums.json"));
+}

@@ -1,0 +1,39 @@
+#include "artist_category_data_provider.h"
+
+#include "config/global_cdn_config.h"
+#include "repositories/catalogue_cache.h"
+#include "repositories/remote_list.h"
+
+namespace {
+
+ArtistCategory builtIn(qint64 id, const QString &name)
+{
+    ArtistCategory c;
+    c.id = id;
+    c.sort = 0;
+    c.name = name;
+    return c;
+}
+
+} // namespace
+
+QList<ArtistCategory> builtInArtistCategories()
+{
+    return { builtIn(0, QStringLiteral("当日节目")), builtIn(99, QStringLiteral("每日更新")) };
+}
+
+QCoro::Task<QList<ArtistCategory>> ArtistCategoryDataProvider::fetchArtistCategoriesOnline()
+{
+    if (!cachedArtistCategories().isEmpty())
+        co_return cachedArtistCategories();
+    QList<ArtistCategory> result = builtInArtistCategories();
+    const HttpBody body = co_await HttpAccess::getOnline(
+        remote_list::address(GlobalCdnConfig::settings().albumJson, QStringLiteral("/artistCategory.json")));
+    const auto remote = remote_list::parseAnswer<ArtistCategory>(
+        body, [](simdjson::dom::element el) { return ArtistCategory::fromJson(el); });
+    if (!remote)
+        co_return result;
+    result.append(*remote);
+    cachedArtistCategories() = result;
+    co_return result;
+}
