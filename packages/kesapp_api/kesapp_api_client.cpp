@@ -107,14 +107,13 @@ QString decodeBody(const QByteArray &body, const QByteArray &contentType)
 {
     QByteArray charset = charsetOf(contentType);
     // "locale"/"system" name this machine's encoding, not the sender's.
-    if (!charset.isEmpty()
-        && QStringConverter::encodingForName(charset.constData()) == QStringConverter::System)
-        charset.clear();
-    QStringDecoder decoder;
-    if (!charset.isEmpty())
-        decoder = QStringDecoder(charset.constData(), QStringDecoder::Flag::Stateless);
-    if (!decoder.isValid())
-        decoder = QStringDecoder(QStringConverter::Latin1, QStringDecoder::Flag::Stateless);
+    if (charset.isEmpty()
+        || QStringConverter::encodingForName(charset.constData()) == QStringConverter::System
+        || !QStringDecoder(charset.constData()).isValid())
+        charset = QByteArrayLiteral("ISO-8859-1");
+    // Built in place, never moved: in Qt 6.4 a moved ICU-backed decoder
+    // still reports its errors to the state it was moved from.
+    QStringDecoder decoder(charset.constData(), QStringDecoder::Flag::Stateless);
 
     const QString text = decoder.decode(body);
     const std::string name = decoder.name() ? decoder.name() : "?";
