@@ -172,20 +172,21 @@ private Q_SLOTS:
             a.onWord = QStringLiteral("daily");
             a.cbox = QStringLiteral("box");
             s.artists = { a, artist(9, QStringLiteral("Evening"), QString(), QStringLiteral("ev")) };
-            QTest::newRow("full answer, in order, unknown keys ignored") << QByteArray("application/json")
-                                                                         << QByteArray(
-                                                                                R"({"total": 3, "albums": [
+            const QByteArray body = R"({"total": 3, "albums": [
                        {"id": 12, "name": "Psalms", "oneWord": "w", "description": "d", "shortName": "ps",
                         "artistId": 4, "artistName": "Reader", "img": "p.png", "songCount": 150, "pdf": "p.pdf",
                         "extra": {"x": [1.5]}},
                        {"id": -3, "name": "", "songCount": 0}],
-                     "songs": [)" + validSong + R"(],
-                     "albumSongs": [)" + validSong + "," + validSong + R"(],
+                     "songs": [)"
+                + validSong + R"(],
+                     "albumSongs": [)"
+                + validSong + "," + validSong + R"(],
                      "artists": [
                        {"id": 4, "name": "Morning", "onWord": "daily", "artMedium": "m.png",
                         "artistCategoryId": 2, "shortName": "mn", "cbox": "box", "stoped": false, "past": true},
-                       {"id": 9, "name": "Evening", "artMedium": "", "artistCategoryId": 2, "shortName": "ev"}]})")
-                                                                         << s;
+                       {"id": 9, "name": "Evening", "artMedium": "", "artistCategoryId": 2, "shortName": "ev"}]})";
+            QTest::newRow("full answer, in order, unknown keys ignored")
+                << QByteArray("application/json") << body << s;
         }
         {
             Search s;
