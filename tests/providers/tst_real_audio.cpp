@@ -1,6 +1,7 @@
 // The real QtMultimedia player, playing short generated WAV files to their
 // end through the sound server (a null sink on machines without sound),
 // under the real play queue and control strip.
+#include <QAudioDevice>
 #include <QFile>
 #include <QMediaDevices>
 #include <QProcess>

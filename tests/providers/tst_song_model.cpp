@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <algorithm>
 #include <memory>
 
 #include "blocs/abp_mark_bloc.h"
@@ -299,7 +300,12 @@ private Q_SLOTS:
         // service ever sees.
         await(m_model->play(b));
         QTRY_COMPARE(postedSongIds().size(), 2);
-        QCOMPARE(postedSongIds(), (QList<qint64> { a.id, b.id }));
+        // Two marks are in flight at once; they may reach the host in either order.
+        QList<qint64> ids = postedSongIds();
+        std::sort(ids.begin(), ids.end());
+        QList<qint64> expected { a.id, b.id };
+        std::sort(expected.begin(), expected.end());
+        QCOMPARE(ids, expected);
     }
 
     void failedPlayerChangesNothing_data()

@@ -42,8 +42,9 @@ private Q_SLOTS:
         QCOMPARE(requests.size(), 1);
         QCOMPARE(requests[0].method, QByteArray("POST"));
         QVERIFY(requests[0].header("content-type").startsWith("application/json"));
-        QCOMPARE(requests[0].body,
-            QStringLiteral(R"({"fullUrl":"https://share.localhost/p.html?name=恩典&a=\"x\"/y"})").toUtf8());
+        const QByteArray expectedBody
+            = QString::fromUtf8("{\"fullUrl\":\"https://share.localhost/p.html?name=恩典&a=\\\"x\\\"/y\"}").toUtf8();
+        QCOMPARE(requests[0].body, expectedBody);
         const auto sent = nlohmann::json::parse(requests[0].body.toStdString());
         QCOMPARE(sent.size(), std::size_t(1));
         QCOMPARE(QString::fromStdString(sent.at("fullUrl").get<std::string>()), address);
