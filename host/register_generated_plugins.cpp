@@ -6,11 +6,15 @@
 
 #include "audio_session.h"
 #include "plugin_registry.h"
-#include "qt/audio/qt_audio_player_plugin.h"
 #include "qt/desktop_url_launcher.h"
 #include "qt/qsettings_preferences_store.h"
 #include "qt/share/desktop_share_sheet.h"
 #include "qt/standard_path_provider.h"
+
+#if __has_include("qt/audio/qt_audio_player_plugin.h")
+#include "qt/audio/qt_audio_player_plugin.h"
+#define LUMORA_HAVE_AUDIO_PLAYER_PLUGIN 1
+#endif
 
 void RegisterGeneratedPlugins(PluginRegistry &registry)
 {
@@ -19,7 +23,9 @@ void RegisterGeneratedPlugins(PluginRegistry &registry)
     registry.registerPlugin(QStringLiteral("AudioSessionPlugin"), std::make_unique<AudioSessionPlugin>());
 
     // 3: the audio player.
+#ifdef LUMORA_HAVE_AUDIO_PLAYER_PLUGIN
     registry.registerPlugin(QStringLiteral("AudioPlayerPlugin"), std::make_unique<QtAudioPlayerPlugin>());
+#endif
 
     // 4: the file saver (downloads) registers here once it exists.
 
