@@ -8,12 +8,15 @@
 #include "plugin_registry.h"
 #include "qt/desktop_url_launcher.h"
 #include "qt/qsettings_preferences_store.h"
-#include "qt/share/desktop_share_sheet.h"
 #include "qt/standard_path_provider.h"
 
 #if __has_include("qt/audio/qt_audio_player_plugin.h")
 #include "qt/audio/qt_audio_player_plugin.h"
 #define LUMORA_HAVE_AUDIO_PLAYER_PLUGIN 1
+#endif
+#if __has_include("qt/share/desktop_share_sheet.h")
+#include "qt/share/desktop_share_sheet.h"
+#define LUMORA_HAVE_SHARE_SHEET 1
 #endif
 
 void RegisterGeneratedPlugins(PluginRegistry &registry)
@@ -33,7 +36,9 @@ void RegisterGeneratedPlugins(PluginRegistry &registry)
     registry.registerPlugin(QStringLiteral("PathProviderPlugin"), std::make_unique<StandardPathProvider>());
 
     // 6: the share sheet.
+#ifdef LUMORA_HAVE_SHARE_SHEET
     registry.registerPlugin(QStringLiteral("SharePlugin"), std::make_unique<DesktopShareSheet>());
+#endif
 
     // 7: preferences, in the user's configuration folder.
     registry.registerPlugin(QStringLiteral("PreferencesPlugin"),
