@@ -27,9 +27,7 @@ QCoro::Task<QList<Album>> fetchCachedAlbumsOnline(QList<Album> &cache, QString p
 {
     if (!cache.isEmpty()) {
         qDebug() << "albums of" << line << "from the cache:" << cache.size();
-        // A copy: co_return of a non-const lvalue moves from it (QCoro's
-        // forwarding return_value), which would empty the cache.
-        co_return QList<Album>(cache);
+        co_return cache;
     }
     const HttpBody body
         = co_await HttpAccess::getOnline(remote_list::address(GlobalCdnConfig::settings().albumJson, path));
