@@ -24,7 +24,7 @@ template <typename Fn> auto runInBackground(Fn fn) -> QCoro::Task<std::invoke_re
         std::optional<T> value;
         std::exception_ptr error;
     };
-    auto work = [fn = std::move(fn)]() mutable {
+    Outcome outcome = co_await QtConcurrent::run([fn = std::move(fn)]() mutable {
         Outcome o;
         try {
             o.value.emplace(fn());
@@ -32,11 +32,7 @@ template <typename Fn> auto runInBackground(Fn fn) -> QCoro::Task<std::invoke_re
             o.error = std::current_exception();
         }
         return o;
-    };
-    // Named, not temporaries inside the co_await expression: g++ 12 destroys
-    // such a temporary lambda twice, releasing its captured text early.
-    QFuture<Outcome> future = QtConcurrent::run(std::move(work));
-    Outcome outcome = co_await future;
+    });
     if (outcome.error)
         std::rethrow_exception(outcome.error);
     co_return std::move(*outcome.value);
