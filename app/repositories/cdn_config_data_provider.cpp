@@ -152,7 +152,12 @@ QCoro::Task<> CdnConfigDataProvider::updateCdnVersionUrls()
     const std::optional<QString> poolText = store->getString(PREF_KEY_CDN_VERSION_URL_POOL);
     if (!poolText)
         throw JsonFormatError("no configuration host pool is stored");
-    QList<CdnVersionUrl> pool = parseCdnVersionUrl(*poolText);
+    QList<CdnVersionUrl> pool;
+    try {
+        pool = parseCdnVersionUrl(*poolText);
+    } catch (const JsonFormatError &e) {
+        throw JsonFormatError(std::string("stored configuration host pool: ") + e.what());
+    }
 
     qsizetype candidate = -1;
     for (qsizetype i = 0; i < pool.size(); ++i) {
