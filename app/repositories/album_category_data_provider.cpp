@@ -13,6 +13,5 @@ QList<AlbumCategory> parseAlbumCategory(const QByteArray &text)
 QCoro::Task<QList<AlbumCategory>> AlbumCategoryDataProvider::fetchAlbumCategories()
 {
     const QByteArray text = co_await AssetBundle::loadString(QStringLiteral("assets/albumCategory.json"));
-    auto parse = [text] { return parseAlbumCategory(text); };
-    co_return co_await runInBackground(std::move(parse));
+    co_return co_await runInBackground(&parseAlbumCategory, text);
 }

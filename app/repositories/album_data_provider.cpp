@@ -19,15 +19,16 @@ namespace {
 QCoro::Task<QList<Album>> fetchAssetAlbums(QString key)
 {
     const QByteArray text = co_await AssetBundle::loadString(std::move(key));
-    auto parse = [text] { return parseAlbum(text); };
-    co_return co_await runInBackground(std::move(parse));
+    co_return co_await runInBackground(&parseAlbum, text);
 }
 
 QCoro::Task<QList<Album>> fetchCachedAlbumsOnline(QList<Album> &cache, QString path, const char *line)
 {
     if (!cache.isEmpty()) {
         qDebug() << "albums of" << line << "from the cache:" << cache.size();
-        co_return cache;
+        // A copy: co_return of a non-const lvalue moves from it (QCoro's
+        // forwarding return_value), which would empty the cache.
+        co_return QList<Album>(cache);
     }
     const HttpBody body
         = co_await HttpAccess::getOnline(remote_list::address(GlobalCdnConfig::settings().albumJson, path));

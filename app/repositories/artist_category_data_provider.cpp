@@ -25,7 +25,9 @@ QList<ArtistCategory> builtInArtistCategories()
 QCoro::Task<QList<ArtistCategory>> ArtistCategoryDataProvider::fetchArtistCategoriesOnline()
 {
     if (!cachedArtistCategories().isEmpty())
-        co_return cachedArtistCategories();
+        // A copy: co_return of a non-const lvalue moves from it (QCoro's
+        // forwarding return_value), which would empty the cache.
+        co_return QList<ArtistCategory>(cachedArtistCategories());
     QList<ArtistCategory> result = builtInArtistCategories();
     const HttpBody body = co_await HttpAccess::getOnline(
         remote_list::address(GlobalCdnConfig::settings().albumJson, QStringLiteral("/artistCategory.json")));

@@ -9,7 +9,9 @@
 QCoro::Task<QList<Artist>> ArtistDataProvider::fetchArtistsOnline()
 {
     if (!cachedArtists().isEmpty())
-        co_return cachedArtists();
+        // A copy: co_return of a non-const lvalue moves from it (QCoro's
+        // forwarding return_value), which would empty the cache.
+        co_return QList<Artist>(cachedArtists());
     const HttpBody body = co_await HttpAccess::getOnline(
         remote_list::address(GlobalCdnConfig::settings().albumJson, QStringLiteral("/artist.json")));
     auto artists = remote_list::parseAnswer<Artist>(

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QFuture>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
+#include <functional>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -14,26 +16,42 @@
 // coroutine. The parse error is carried across as it was thrown: a plain
 // QtConcurrent::run would turn it into a QUnhandledException.
 //
-// fn must be self-contained (it gets the asset text and, for episodes, a copy
-// of the host settings), never touching process-wide state.
-template <typename Fn> auto runInBackground(Fn fn) -> QCoro::Task<std::invoke_result_t<Fn>>
+// The parse function gets copies of its arguments (the asset text and, for
+// episodes, a copy of the host settings) and never touches process-wide
+// state.
+//
+// Why the shape: g++ 12 mishandles closure objects that live in a coroutine
+// frame or are passed to a coroutine by value (one of their captures is
+// released twice, which freed the asset text the bundle keeps). So the
+// worker's closure is built here, in a plain function, from arguments taken
+// by reference; the only coroutine awaits the future.
+
+template <typename T> struct BackgroundOutcome
 {
-    using T = std::invoke_result_t<Fn>;
-    struct Outcome
-    {
-        std::optional<T> value;
-        std::exception_ptr error;
-    };
-    Outcome outcome = co_await QtConcurrent::run([fn = std::move(fn)]() mutable {
-        Outcome o;
+    std::optional<T> value;
+    std::exception_ptr error;
+};
+
+template <typename T> QCoro::Task<T> awaitBackground(QFuture<BackgroundOutcome<T>> future)
+{
+    BackgroundOutcome<T> outcome = co_await future;
+    if (outcome.error)
+        std::rethrow_exception(outcome.error);
+    co_return std::move(*outcome.value);
+}
+
+template <typename Fn, typename... Args>
+auto runInBackground(Fn *fn, const Args &...args) -> QCoro::Task<std::invoke_result_t<Fn *, const Args &...>>
+{
+    using T = std::invoke_result_t<Fn *, const Args &...>;
+    QFuture<BackgroundOutcome<T>> future = QtConcurrent::run([fn, args...]() {
+        BackgroundOutcome<T> o;
         try {
-            o.value.emplace(fn());
+            o.value.emplace(std::invoke(fn, args...));
         } catch (...) {
             o.error = std::current_exception();
         }
         return o;
     });
-    if (outcome.error)
-        std::rethrow_exception(outcome.error);
-    co_return std::move(*outcome.value);
+    return awaitBackground<T>(std::move(future));
 }

@@ -13,6 +13,5 @@ QList<BibleBook> parseBibleBook(const QByteArray &text)
 QCoro::Task<QList<BibleBook>> BibleBookDataProvider::fetchBibleBooks()
 {
     const QByteArray text = co_await AssetBundle::loadString(QStringLiteral("assets/bible_book.json"));
-    auto parse = [text] { return parseBibleBook(text); };
-    co_return co_await runInBackground(std::move(parse));
+    co_return co_await runInBackground(&parseBibleBook, text);
 }

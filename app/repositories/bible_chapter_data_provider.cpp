@@ -13,6 +13,5 @@ QList<BibleChapter> parseBibleChapter(const QByteArray &text)
 QCoro::Task<QList<BibleChapter>> BibleChapterDataProvider::fetchBibleChapters()
 {
     const QByteArray text = co_await AssetBundle::loadString(QStringLiteral("assets/bible_chapter.json"));
-    auto parse = [text] { return parseBibleChapter(text); };
-    co_return co_await runInBackground(std::move(parse));
+    co_return co_await runInBackground(&parseBibleChapter, text);
 }

@@ -57,14 +57,12 @@ QList<BibleVerse> parseBibleVerseOfChapter(const QByteArray &text, qint64 bookId
 QCoro::Task<QList<BibleVerse>> BibleVerseDataProvider::fetchBibleVerses()
 {
     const QByteArray text = co_await AssetBundle::loadString(kVerseAsset);
-    auto parse = [text] { return parseBibleVerse(text); };
-    co_return co_await runInBackground(std::move(parse));
+    co_return co_await runInBackground(&parseBibleVerse, text);
 }
 
 QCoro::Task<QList<BibleVerse>> BibleVerseDataProvider::fetchBibleVersesOfChapter(
     qint64 bookId, qint64 chapterId)
 {
     const QByteArray text = co_await AssetBundle::loadString(kVerseAsset);
-    auto parse = [text, bookId, chapterId] { return parseBibleVerseOfChapter(text, bookId, chapterId); };
-    co_return co_await runInBackground(std::move(parse));
+    co_return co_await runInBackground(&parseBibleVerseOfChapter, text, bookId, chapterId);
 }

@@ -33,8 +33,8 @@ namespace {
 QCoro::Task<QList<Song>> fetchAssetSongs(QString key)
 {
     const QByteArray text = co_await AssetBundle::loadString(std::move(key));
-    auto parse = [text, cdn = GlobalCdnConfig::snapshot()] { return parseSong(text, cdn); };
-    co_return co_await runInBackground(std::move(parse));
+    const CdnSettings cdn = GlobalCdnConfig::snapshot();
+    co_return co_await runInBackground(&parseSong, text, cdn);
 }
 
 } // namespace

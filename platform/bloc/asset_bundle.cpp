@@ -1,6 +1,7 @@
 #include "asset_bundle.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
@@ -21,7 +22,11 @@ Store &store()
 
 QByteArray readResource(const QString &key)
 {
-    QFile file(QStringLiteral(":/") + key);
+    const QString path = QStringLiteral(":/") + key;
+    // A resource folder opens like an empty file; it is no asset.
+    if (!QFileInfo(path).isFile())
+        throw AssetError("asset \"" + key.toStdString() + "\": no such asset");
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw AssetError("asset \"" + key.toStdString() + "\": " + file.errorString().toStdString());
     const qint64 size = file.size();

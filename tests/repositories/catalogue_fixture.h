@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include <stdexcept>
+
+#include "config/global_cdn_config.h"
+#include "repositories/catalogue_cache.h"
+#include "support/test_host.h"
+
+// A catalogue host (remote album, programme and archive lists) and an
+// episode list host on the loopback test server, with the app's host
+// settings pointed at them and the run-long caches emptied.
+namespace catalogue_fixture {
+
+inline const QString kCatalogHost = QStringLiteral("catalog.localhost");
+inline const QString kJsonHost = QStringLiteral("json.localhost");
+
+inline QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read " + path.toStdString());
+    return file.readAll();
+}
+
+// The sample remote lists that ship with the catalogue tools.
+inline QByteArray sampleRemote(const QString &name)
+{
+    return readFile(QStringLiteral(LUMORA_TEST_SUPPORT_DIR "/../../tools/catalog/remote/") + name);
+}
+
+// An asset as the app ships it.
+inline QByteArray asset(const QString &name)
+{
+    return readFile(QStringLiteral(":/assets/") + name);
+}
+
+// Starts the host (once per suite) and points the settings at it.
+inline bool start(TestHost &host)
+{
+    if (!host.start())
+        return false;
+    GlobalCdnConfig::resetToDefaults();
+    GlobalCdnConfig::settings().albumJson = host.hostPort(kCatalogHost);
+    GlobalCdnConfig::settings().json = host.hostPort(kJsonHost);
+    return true;
+}
+
+// Between tests: no answers, no recorded requests, empty caches, settings
+// pointing at the host again.
+inline void reset(TestHost &host)
+{
+    host.clearAnswers();
+    host.clearRequests();
+    resetCatalogueCachesForTesting();
+    GlobalCdnConfig::resetToDefaults();
+    GlobalCdnConfig::settings().albumJson = host.hostPort(kCatalogHost);
+    GlobalCdnConfig::settings().json = host.hostPort(kJsonHost);
+}
+
+} // namespace catalogue_fixture
