@@ -1,4 +1,5 @@
 #include "abp_mark_bloc.h"
+#include "utils/error_text.h"
 
 #include <QDebug>
 
@@ -7,20 +8,7 @@
 #include "repositories/abp_mark_repository.h"
 #include "repositories/cdn_config_repository.h"
 
-namespace {
-
-QString describe(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
-} // namespace
+namespace { } // namespace
 
 std::shared_ptr<AbpMarkBloc> AbpMarkBloc::create()
 {
@@ -59,7 +47,7 @@ QCoro::Task<> AbpMarkBloc::onAppOpened()
         emitState(AbpMarkLoaded {});
         co_return;
     }
-    qDebug().noquote() << "MarkAppOpened failed:" << describe(error);
+    qDebug().noquote() << "MarkAppOpened failed:" << describeError(error);
     // Any failure, the count request's included, counts against the current
     // configuration host. A failing failover ends the handler with its error.
     co_await m_cdnConfigRepository->updateCdnVersionUrls();
@@ -79,7 +67,7 @@ QCoro::Task<> AbpMarkBloc::onMark(AbpMarkEvent event)
         else if (auto *e = std::get_if<MarkSongDownloaded>(&event))
             co_await m_abpMarkRepository->MarkSongDownloaded(e->song);
     } catch (...) {
-        qDebug().noquote() << "mark failed:" << describe(std::current_exception());
+        qDebug().noquote() << "mark failed:" << describeError(std::current_exception());
         emitState(AbpMarkError {});
         co_return;
     }

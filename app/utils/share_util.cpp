@@ -1,4 +1,5 @@
 #include "share_util.h"
+#include "error_text.h"
 
 #include <QDebug>
 #include <QStringList>
@@ -52,17 +53,6 @@ void openShareSheet(const QString &text, const QString &subject, const QRect &an
     sheet->share(text, subject, anchor);
 }
 
-QString describe(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
 // The link for a page: the short link, or the page address itself when the
 // service gives no code or cannot be reached.
 QCoro::Task<QString> fetchShareLink(QString pageAddress)
@@ -75,7 +65,7 @@ QCoro::Task<QString> fetchShareLink(QString pageAddress)
     } catch (...) {
         error = std::current_exception();
     }
-    qDebug() << "fetchTinyUrlOnline failed:" << describe(error);
+    qDebug() << "fetchTinyUrlOnline failed:" << describeError(error);
     co_return pageAddress;
 }
 

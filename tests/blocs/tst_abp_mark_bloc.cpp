@@ -13,6 +13,7 @@
 #include "plugin_registry.h"
 #include "qt/qsettings_preferences_store.h"
 #include "repositories/cdn_config_data_provider.h"
+#include "support/temp_preferences.h"
 #include "support/test_host.h"
 
 using namespace std::chrono_literals;
@@ -118,10 +119,8 @@ private Q_SLOTS:
         GlobalCdnConfig::settings().cdnVersionUrl = hp("conf.localhost");
         GlobalCdnConfig::settings().dtUrl = hp("cdn.localhost");
         m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        auto store = std::make_unique<QSettingsPreferencesStore>(m_dir->filePath("preferences.ini"));
-        m_store = store.get();
-        PluginRegistry::instance().registerPlugin("PreferencesPlugin", std::move(store));
+        m_store = registerTempPreferences(*m_dir);
+        QVERIFY(m_store);
     }
     void cleanup()
     {

@@ -16,6 +16,7 @@
 #include "repositories/cdn_config_data_provider.h"
 #include "repositories/cdn_config_repository.h"
 #include "support/await.h"
+#include "support/temp_preferences.h"
 #include "support/test_host.h"
 #include "utils/json_reader.h"
 
@@ -78,10 +79,8 @@ private Q_SLOTS:
         GlobalCdnConfig::settings().cdnVersionUrl = conf();
         GlobalCdnConfig::settings().dtUrl = m_host.hostPort("cdn.localhost");
         m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        auto store = std::make_unique<QSettingsPreferencesStore>(m_dir->filePath("preferences.ini"));
-        m_store = store.get();
-        PluginRegistry::instance().registerPlugin("PreferencesPlugin", std::move(store));
+        m_store = registerTempPreferences(*m_dir);
+        QVERIFY(m_store);
     }
     void cleanup()
     {

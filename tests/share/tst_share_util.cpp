@@ -8,28 +8,11 @@
 #include "plugin_registry.h"
 #include "share_sheet.h"
 #include "support/await.h"
+#include "support/fake_share_sheet.h"
 #include "support/test_host.h"
 #include "utils/share_util.h"
 
 namespace {
-
-class FakeShareSheet : public ShareSheet
-{
-    Q_OBJECT
-public:
-    struct Call
-    {
-        QString text;
-        QString subject;
-        QRect origin;
-    };
-    QList<Call> calls;
-
-    void share(const QString &text, const QString &subject, const QRect &origin) override
-    {
-        calls.append({ text, subject, origin });
-    }
-};
 
 using OptText = std::optional<QString>;
 
