@@ -6,18 +6,11 @@
 
 #include "audio_session.h"
 #include "plugin_registry.h"
+#include "qt/audio/qt_audio_player_plugin.h"
 #include "qt/desktop_url_launcher.h"
 #include "qt/qsettings_preferences_store.h"
-#include "qt/standard_path_provider.h"
-
-#if __has_include("qt/audio/qt_audio_player_plugin.h")
-#include "qt/audio/qt_audio_player_plugin.h"
-#define LUMORA_HAVE_AUDIO_PLAYER_PLUGIN 1
-#endif
-#if __has_include("qt/share/desktop_share_sheet.h")
 #include "qt/share/desktop_share_sheet.h"
-#define LUMORA_HAVE_SHARE_SHEET 1
-#endif
+#include "qt/standard_path_provider.h"
 
 void RegisterGeneratedPlugins(PluginRegistry &registry)
 {
@@ -26,9 +19,7 @@ void RegisterGeneratedPlugins(PluginRegistry &registry)
     registry.registerPlugin(QStringLiteral("AudioSessionPlugin"), std::make_unique<AudioSessionPlugin>());
 
     // 3: the audio player.
-#ifdef LUMORA_HAVE_AUDIO_PLAYER_PLUGIN
     registry.registerPlugin(QStringLiteral("AudioPlayerPlugin"), std::make_unique<QtAudioPlayerPlugin>());
-#endif
 
     // 4: the file saver (downloads) registers here once it exists.
 
@@ -36,9 +27,7 @@ void RegisterGeneratedPlugins(PluginRegistry &registry)
     registry.registerPlugin(QStringLiteral("PathProviderPlugin"), std::make_unique<StandardPathProvider>());
 
     // 6: the share sheet.
-#ifdef LUMORA_HAVE_SHARE_SHEET
     registry.registerPlugin(QStringLiteral("SharePlugin"), std::make_unique<DesktopShareSheet>());
-#endif
 
     // 7: preferences, in the user's configuration folder.
     registry.registerPlugin(QStringLiteral("PreferencesPlugin"),
