@@ -11,11 +11,8 @@
 #include "engine/engine_host.h"
 #include "screens/my_app.h"
 
-#if __has_include("kesapp_repository/kesapp_repository.h") && __has_include("kesapp_api/kesapp_api_client.h")
 #include "kesapp_api/kesapp_api_client.h"
 #include "kesapp_repository/kesapp_repository.h"
-#define LUMORA_HAVE_SEARCH_CLIENT 1
-#endif
 
 extern "C" Q_DECL_EXPORT int lumora_app_entry(EngineHost *host)
 {
@@ -25,13 +22,8 @@ extern "C" Q_DECL_EXPORT int lumora_app_entry(EngineHost *host)
         // One HTTP client for the whole run. A child of the view, it outlives
         // the root and everything that holds it.
         auto *httpClient = new QNetworkAccessManager(host->view());
-#ifdef LUMORA_HAVE_SEARCH_CLIENT
         auto apiClient = std::make_shared<kesapp_api::KesappApiClient>(httpClient);
         auto repository = std::make_shared<kesapp_repository::KesappRepository>(apiClient);
-#else
-        Q_UNUSED(httpClient);
-        std::shared_ptr<kesapp_repository::KesappRepository> repository;
-#endif
         // Nothing else before the first frame: the preferences, the host
         // settings and the audio player are all set up on first use, after
         // the host has registered the plug-ins.

@@ -9,16 +9,12 @@
 #include <QTextDocument>
 #include <QTimer>
 
+#include "blocs/abp_mark_bloc.h"
 #include "navigation/navigator.h"
 #include "screens/home_scaffold.h"
 #include "scope/scope.h"
 #include "widgets/image_blur.h"
 #include "widgets/theme.h"
-
-#if __has_include("blocs/abp_mark_bloc.h")
-#include "blocs/abp_mark_bloc.h"
-#define LUMORA_HAVE_ABP_MARK_BLOC 1
-#endif
 
 const QString SplashPage::motto = QStringLiteral("喜乐的心，乃是良药\nA cheerful heart is good medicine");
 const QString SplashPage::bannerAsset = QStringLiteral(":/assets/banner.jpg");
@@ -55,7 +51,6 @@ void SplashPage::setUp()
     m_setUpDone = true;
     startTime();
 
-#ifdef LUMORA_HAVE_ABP_MARK_BLOC
     if (Scope *scope = Scope::of(this)) {
         try {
             scope->lookup<AbpMarkBloc>()->add(MarkAppOpened {});
@@ -63,7 +58,6 @@ void SplashPage::setUp()
             qDebug().noquote() << "start screen: no usage marks:" << e.what();
         }
     }
-#endif
 }
 
 void SplashPage::startTime()

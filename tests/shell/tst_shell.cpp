@@ -7,7 +7,9 @@
 #include <memory>
 #include <stdexcept>
 
+#include "blocs/abp_mark_bloc.h"
 #include "config/application.h"
+#include "config/global_cdn_config.h"
 #include "navigation/navigator.h"
 #include "navigation/router.h"
 #include "plugin_registry.h"
@@ -15,21 +17,26 @@
 #include "scope/scope.h"
 #include "screens/my_app.h"
 #include "screens/splash_page.h"
+#include "support/test_host.h"
 #include "widgets/toast_layer.h"
 
-#if __has_include("blocs/abp_mark_bloc.h")
-#include "blocs/abp_mark_bloc.h"
-#define LUMORA_HAVE_ABP_MARK_BLOC 1
-#endif
+namespace {
+const QString kAppOpened = QStringLiteral("/api/app/app/mark-app-opened");
+const QString kVersionFile = QStringLiteral("/qvsn-cdn-r2-version.json");
+} // namespace
 
 // The application shell as the engine builds it: one root per run, the
-// start screen first, the home screen two seconds later.
+// start screen first, the home screen two seconds later. The app-opened
+// sequence talks to a real HTTPS host on loopback.
 class TestShell : public QObject
 {
     Q_OBJECT
 
     QTemporaryDir m_dir;
+    TestHost m_host;
     std::unique_ptr<MyApp> m_app;
+
+    std::shared_ptr<AbpMarkBloc> marks() const { return m_app->scope()->lookup<AbpMarkBloc>(); }
 
     Navigator *navigator() const { return m_app->navigator(); }
     QString topName() const
@@ -42,9 +49,17 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        // Real preferences in a file of the test's own, as the host registers them.
-        PluginRegistry::instance().registerPlugin("PreferencesPlugin",
-            std::make_unique<QSettingsPreferencesStore>(m_dir.filePath("preferences.ini")));
+        QVERIFY(m_host.start());
+        m_host.serve(kVersionFile, TestHost::Answer::json(R"({"cdnVersion":5})"));
+        m_host.serve("/qvsn-cdn-r2.json", TestHost::Answer::json("{}"));
+        m_host.serve(kAppOpened, TestHost::Answer::json("{}"));
+
+        // Real preferences in a file of the test's own, as the host registers
+        // them, pointing the configuration and count hosts at the test host.
+        auto store = std::make_unique<QSettingsPreferencesStore>(m_dir.filePath("preferences.ini"));
+        store->setString(PREF_KEY_CDN_VERSION_URL, m_host.hostPort("conf.localhost"));
+        store->setString("PREF_KEY_CDN_DT_URL", m_host.hostPort("cdn.localhost"));
+        PluginRegistry::instance().registerPlugin("PreferencesPlugin", std::move(store));
 
         m_app = std::make_unique<MyApp>(nullptr);
         m_app->resize(900, 640);
@@ -88,9 +103,19 @@ private Q_SLOTS:
         QCOMPARE(topName(), QStringLiteral("homeScaffold"));
     }
 
+    void startScreenSendsAppOpenedOnce()
+    {
+        // Sent by the first start screen, which is gone by now.
+        QTRY_VERIFY(std::holds_alternative<AbpMarkLoaded>(marks()->state()));
+        QCOMPARE(m_host.requestsTo(kVersionFile).size(), 1);
+        const auto opened = m_host.requestsTo(kAppOpened);
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened.first().host, QStringLiteral("count.cdn.localhost"));
+        QCOMPARE(opened.first().method, QByteArray("POST"));
+    }
+
     void usageMarksAreOneProcessorForTheRun()
     {
-#ifdef LUMORA_HAVE_ABP_MARK_BLOC
         Scope *scope = Scope::of(navigator()->currentPage());
         QCOMPARE(scope, m_app->scope());
         QVERIFY(scope->isCreated<AbpMarkBloc>()); // the start screen looked it up
@@ -98,9 +123,6 @@ private Q_SLOTS:
         QVERIFY(first);
         QCOMPARE(scope->lookup<AbpMarkBloc>(), first);
         QCOMPARE(Scope::of(nullptr)->lookup<AbpMarkBloc>(), first); // root scope, from outside any page
-#else
-        QSKIP("the usage-mark processor is not part of this build yet");
-#endif
     }
 
     void routerIsWrittenOnce()
@@ -120,12 +142,16 @@ private Q_SLOTS:
     void routeRootShowsTheStartScreenAgain()
     {
         QWidget *firstHome = navigator()->currentPage();
+        const auto processor = marks();
         QVERIFY(navigator()->pushNamed("/"));
         QCOMPARE(topName(), QStringLiteral("splashPage"));
         QCOMPARE(navigator()->depth(), 2);
         QTRY_COMPARE_WITH_TIMEOUT(topName(), QStringLiteral("homeScaffold"), 10000);
         QVERIFY(navigator()->currentPage() != firstHome);
         QCOMPARE(navigator()->depth(), 2);
+        // Its own app-opened mark, through the same processor.
+        QTRY_COMPARE(m_host.requestsTo(kAppOpened).size(), 2);
+        QCOMPARE(marks(), processor);
         QVERIFY(navigator()->pop());
         QCOMPARE(navigator()->currentPage(), firstHome);
     }
