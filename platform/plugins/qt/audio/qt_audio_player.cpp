@@ -97,7 +97,10 @@ QCoro::Task<> QtAudioPlayer::setSourceUrl(const QString &url)
     }
     m_player->setSource(source);
 
-    co_await waitUntil(
+    // Each wait is made in its own statement and awaited after it: g++ 12
+    // destroys temporaries of an awaited expression twice when the awaited
+    // task throws, and the check closure is such a temporary.
+    QCoro::Task<> wait = waitUntil(
         [this, source] {
             if (m_player->source() != source)
                 return Outcome::Failed; // another source replaced it
@@ -112,6 +115,7 @@ QCoro::Task<> QtAudioPlayer::setSourceUrl(const QString &url)
             }
         },
         loadTimeout, QStringLiteral("set source %1").arg(url));
+    co_await wait;
 }
 
 QCoro::Task<> QtAudioPlayer::play(const QString &url)
@@ -125,7 +129,7 @@ QCoro::Task<> QtAudioPlayer::pause()
     if (m_player->source().isEmpty())
         fail(QStringLiteral("pause: no source"));
     m_player->pause();
-    co_await waitUntil(
+    QCoro::Task<> wait = waitUntil(
         [this] {
             if (m_player->playbackState() == QMediaPlayer::PausedState)
                 return Outcome::Done;
@@ -135,6 +139,7 @@ QCoro::Task<> QtAudioPlayer::pause()
             return Outcome::Pending;
         },
         pauseTimeout, QStringLiteral("pause"));
+    co_await wait;
 }
 
 QCoro::Task<> QtAudioPlayer::resume()
@@ -142,7 +147,7 @@ QCoro::Task<> QtAudioPlayer::resume()
     if (m_player->source().isEmpty())
         fail(QStringLiteral("resume: no source"));
     m_player->play();
-    co_await waitUntil(
+    QCoro::Task<> wait = waitUntil(
         [this] {
             if (m_player->playbackState() == QMediaPlayer::PlayingState)
                 return Outcome::Done;
@@ -152,6 +157,7 @@ QCoro::Task<> QtAudioPlayer::resume()
             return Outcome::Pending;
         },
         startTimeout, QStringLiteral("resume"));
+    co_await wait;
 }
 
 QCoro::Task<> QtAudioPlayer::seek(std::chrono::milliseconds position)
@@ -163,13 +169,14 @@ QCoro::Task<> QtAudioPlayer::seek(std::chrono::milliseconds position)
     const quint64 before = m_positionSerial;
     m_player->setPosition(position.count());
     QPointer<QtAudioPlayer> self(this);
-    co_await waitUntil(
+    QCoro::Task<> wait = waitUntil(
         [this, before, position] {
             if (m_positionSerial != before || m_player->position() == position.count())
                 return Outcome::Done;
             return Outcome::Pending;
         },
         seekTimeout, QStringLiteral("seek to %1 ms").arg(position.count()));
+    co_await wait;
     if (self)
         Q_EMIT seekComplete();
 }
