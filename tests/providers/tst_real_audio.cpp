@@ -75,7 +75,8 @@ private Q_SLOTS:
                   "(source scripts/audio-env.sh; start_null_sink).");
         QVERIFY(m_dir.isValid());
         m_first = makeTone("first.wav", 440);
-        m_second = makeTone("second.wav", 660);
+        // Addresses as the catalogue writes them: a space and Chinese, unencoded.
+        m_second = makeTone(QStringLiteral("第二 tone.wav"), 660);
         QVERIFY2(!m_first.isEmpty() && !m_second.isEmpty(), "sox could not generate the test tones");
 
         QVERIFY(m_host.start());

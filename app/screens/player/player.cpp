@@ -3,6 +3,9 @@
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QPolygonF>
 #include <QSlider>
 #include <QStyle>
 #include <QToolButton>
@@ -22,12 +25,55 @@ qint64 wholeSeconds(Player::Duration d)
     return std::chrono::duration_cast<std::chrono::seconds>(d).count();
 }
 
-QToolButton *makeButton(QWidget *parent, const QString &name, QStyle::StandardPixmap icon, int iconSize)
+enum class Glyph { Rewind, Play, Pause, Forward };
+
+// The transport glyphs, drawn in the text colour of the palette so they
+// stand out on the dark theme (the style's own media pixmaps are dark grey).
+QIcon glyphIcon(Glyph glyph, const QColor &colour)
+{
+    QIcon icon;
+    for (const qreal ratio : { 1.0, 2.0 }) {
+        const int side = 48;
+        QPixmap pixmap(QSize(side, side) * ratio);
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colour);
+        const auto triangle = [&](qreal left, qreal right) {
+            // Points from left to right (or back when right < left).
+            painter.drawPolygon(QPolygonF { QPointF(left, 10), QPointF(left, 38), QPointF(right, 24) });
+        };
+        switch (glyph) {
+        case Glyph::Rewind:
+            triangle(24, 4);
+            triangle(44, 24);
+            break;
+        case Glyph::Forward:
+            triangle(4, 24);
+            triangle(24, 44);
+            break;
+        case Glyph::Play:
+            triangle(12, 40);
+            break;
+        case Glyph::Pause:
+            painter.drawRect(QRectF(12, 9, 9, 30));
+            painter.drawRect(QRectF(27, 9, 9, 30));
+            break;
+        }
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+QToolButton *makeButton(QWidget *parent, const QString &name, Glyph glyph, int iconSize)
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(name);
     button->setAutoRaise(true);
-    button->setIcon(parent->style()->standardIcon(icon));
+    button->setIcon(glyphIcon(glyph, parent->palette().color(QPalette::ButtonText)));
     button->setIconSize(QSize(iconSize, iconSize));
     button->setFocusPolicy(Qt::NoFocus);
     return button;
@@ -143,8 +189,12 @@ void Player::_controllers()
     m_durationLabel = new QLabel(this);
     m_durationLabel->setObjectName(QStringLiteral("durationLabel"));
     for (QLabel *label : { m_positionLabel, m_durationLabel }) {
+        // The app's typeface is sized in pixels, other fonts in points.
         QFont f = label->font();
-        f.setPointSizeF(f.pointSizeF() * 0.85);
+        if (f.pixelSize() > 0)
+            f.setPixelSize(qMax(1, qRound(f.pixelSize() * 0.85)));
+        else if (f.pointSizeF() > 0)
+            f.setPointSizeF(f.pointSizeF() * 0.85);
         label->setFont(f);
         QPalette p = label->palette();
         p.setColor(QPalette::WindowText, Qt::gray);
@@ -156,9 +206,9 @@ void Player::_controllers()
     timeRow->addStretch(1);
     timeRow->addWidget(m_durationLabel);
 
-    m_previousButton = makeButton(this, QStringLiteral("previousButton"), QStyle::SP_MediaSeekBackward, 25);
-    m_playPauseButton = makeButton(this, QStringLiteral("playPauseButton"), QStyle::SP_MediaPlay, 30);
-    m_nextButton = makeButton(this, QStringLiteral("nextButton"), QStyle::SP_MediaSeekForward, 25);
+    m_previousButton = makeButton(this, QStringLiteral("previousButton"), Glyph::Rewind, 25);
+    m_playPauseButton = makeButton(this, QStringLiteral("playPauseButton"), Glyph::Play, 30);
+    m_nextButton = makeButton(this, QStringLiteral("nextButton"), Glyph::Forward, 25);
     // The main button sits in a circular 70 x 70 area.
     m_playPauseButton->setFixedSize(70, 70);
     m_playPauseButton->setAutoRaise(false);
@@ -217,8 +267,12 @@ void Player::rebuild()
     m_durationLabel->setText(_formatDuration(m_duration));
 
     const bool playing = m_songData->isPlaying();
-    m_playPauseButton->setIcon(style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
-    m_playPauseButton->setToolTip(playing ? tr("Pause") : tr("Play"));
+    if (m_showsPause != playing) {
+        // Redrawn only on a change: rebuilds come with every position event.
+        m_showsPause = playing;
+        m_playPauseButton->setIcon(glyphIcon(playing ? Glyph::Pause : Glyph::Play, palette().color(QPalette::ButtonText)));
+        m_playPauseButton->setToolTip(playing ? tr("Pause") : tr("Play"));
+    }
 }
 
 void Player::startCurrent()

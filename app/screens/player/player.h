@@ -82,5 +82,6 @@ private:
     QLabel *m_durationLabel = nullptr;
     QToolButton *m_previousButton = nullptr;
     QToolButton *m_playPauseButton = nullptr;
+    std::optional<bool> m_showsPause;
     QToolButton *m_nextButton = nullptr;
 };

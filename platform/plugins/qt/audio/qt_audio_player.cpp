@@ -16,10 +16,12 @@ namespace {
 QUrl toUrl(const QString &address)
 {
     // Addresses are URLs ("https://...", "file:///..."); a bare absolute
-    // path is taken as a local file.
+    // path is taken as a local file. Catalogue addresses often carry
+    // spaces and Chinese unencoded, so they are read tolerantly; what is
+    // still not a URL (a bad host or port) stays invalid.
     if (address.startsWith(QLatin1Char('/')))
         return QUrl::fromLocalFile(address);
-    return QUrl(address, QUrl::StrictMode);
+    return QUrl(address, QUrl::TolerantMode);
 }
 
 [[noreturn]] void fail(const QString &message)
