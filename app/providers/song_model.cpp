@@ -142,9 +142,18 @@ QCoro::Task<> SongModel::play(Song song)
     const QString address = song.path;
     try {
         if (m_url && *m_url == address) {
+            const bool ended = m_audioEnded;
             co_await player->setSourceUrl(address);
             if (!self)
                 co_return;
+            if (ended) {
+                // The only entry of the queue came round again after its
+                // end: setting the source alone would leave it silent while
+                // the queue says it plays. Start it over; still no mark.
+                co_await player->resume();
+                if (!self)
+                    co_return;
+            }
             setPlaying(true);
         } else {
             co_await player->play(address);
@@ -181,7 +190,14 @@ void SongModel::initAudioPlayer()
     m_audioPlayerInitialised = true;
     logFailure(m_audioPlayer->setAudioContext(), "setAudioContext");
     connect(m_audioPlayer, &AudioPlayer::durationChanged, this, [this](Duration d) { setDuration(d); });
-    connect(m_audioPlayer, &AudioPlayer::completed, this, [this] { next(); });
+    connect(m_audioPlayer, &AudioPlayer::playerStateChanged, this, [this](AudioPlayer::PlayerState state) {
+        if (state == AudioPlayer::PlayerState::Playing)
+            m_audioEnded = false;
+    });
+    connect(m_audioPlayer, &AudioPlayer::completed, this, [this] {
+        m_audioEnded = true;
+        next();
+    });
 }
 
 void SongModel::dispose()

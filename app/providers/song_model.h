@@ -100,4 +100,6 @@ private:
     std::optional<Duration> m_position;
     std::optional<Duration> m_duration;
     bool m_audioPlayerInitialised = false;
+    // The player's audio ran to its end and nothing has played since.
+    bool m_audioEnded = false;
 };

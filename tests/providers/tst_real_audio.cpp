@@ -175,6 +175,31 @@ private Q_SLOTS:
             m_host.requestsTo("count.cdn.localhost", "/api/app/song/mark-song-played").size(), 2,
             eventTimeoutMs);
     }
+
+    void queueOfOneStartsOverAtItsEnd()
+    {
+        auto model = std::make_shared<SongModel>();
+        model->initAudioPlayer();
+        auto *player = model->audioPlayer();
+        QSignalSpy completions(player, &AudioPlayer::completed);
+        QSignalSpy states(player, &AudioPlayer::playerStateChanged);
+        m_host.clearRequests();
+
+        model->setSongs({ song(3, m_first) });
+        model->setCurrentIndex(0);
+        Player strip(model, true, nullptr, AbpMarkBloc::create());
+        strip.show();
+
+        QTRY_VERIFY_WITH_TIMEOUT(completions.count() >= 1, eventTimeoutMs);
+        states.clear();
+        // Heard again from the start, and it comes to its end once more.
+        QTRY_VERIFY_WITH_TIMEOUT(seen(states, PlayerState::Playing), eventTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(model->isPlaying(), eventTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(completions.count() >= 2, eventTimeoutMs);
+        // One start on a new address, so one played mark.
+        QTest::qWait(200);
+        QCOMPARE(m_host.requestsTo("count.cdn.localhost", "/api/app/song/mark-song-played").size(), 1);
+    }
 };
 
 QTEST_MAIN(TestRealAudio)

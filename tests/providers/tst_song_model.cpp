@@ -357,10 +357,21 @@ private Q_SLOTS:
         m_model->setPlaying(false);
         player()->calls.clear();
 
+        // Same address: no mark, but after its end the audio must be heard
+        // again, so the source is set and the player resumed.
         Q_EMIT player()->completed();
         QCOMPARE(m_model->currentIndex(), 0);
-        QCOMPARE(player()->calls, QStringList { "setSourceUrl " + songs[0].path });
+        QTRY_COMPARE(player()->calls, (QStringList { "setSourceUrl " + songs[0].path, "resume" }));
         QTRY_VERIFY(m_model->isPlaying());
+        QCOMPARE(m_model->url(), songs[0].path);
+        QCOMPARE(m_marksStarted, 1);
+
+        // Once it plays again, a same-address start (the strip opened from
+        // the record artwork) only sets the source, as before.
+        Q_EMIT player()->playerStateChanged(AudioPlayer::PlayerState::Playing);
+        player()->calls.clear();
+        await(m_model->play(songs[0]));
+        QCOMPARE(player()->calls, QStringList { "setSourceUrl " + songs[0].path });
         QCOMPARE(m_marksStarted, 1);
     }
 
