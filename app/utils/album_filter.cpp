@@ -4,14 +4,12 @@
 
 #include "utils/filter_error.h"
 #include "utils/filter_order.h"
+#include "utils/keep_if.h"
 
 QList<Album> filterAlbumByCategoryId(const QList<Album> &albums, qint64 categoryId)
 {
-    QList<Album> out;
-    for (const Album &a : albums) {
-        if (a.albumCategoryId == categoryId && !a.hidden.has_value())
-            out.append(a);
-    }
+    QList<Album> out = keepIf(
+        albums, [&](const Album &a) { return a.albumCategoryId == categoryId && !a.hidden.has_value(); });
     sortBySortValue(out);
     return out;
 }
@@ -28,12 +26,7 @@ Album filterAlbumById(const QList<Album> &albums, qint64 id)
 QList<AlbumCategory> filterAlbumCategoryByCategoryIds(
     const QList<AlbumCategory> &categories, const QList<qint64> &ids)
 {
-    QList<AlbumCategory> out;
-    for (const AlbumCategory &c : categories) {
-        if (ids.contains(c.id))
-            out.append(c);
-    }
-    return out;
+    return keepIf(categories, [&](const AlbumCategory &c) { return ids.contains(c.id); });
 }
 
 AlbumCategory filterAlbumCategoryByCategoryId(const QList<AlbumCategory> &categories, qint64 id)

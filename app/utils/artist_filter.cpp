@@ -3,24 +3,17 @@
 #include <algorithm>
 
 #include "utils/filter_order.h"
+#include "utils/keep_if.h"
 
 QList<Artist> filterArtistByArtistShortName(const QList<Artist> &artists, const QString &shortName)
 {
-    QList<Artist> out;
-    for (const Artist &a : artists) {
-        if (a.shortName == shortName)
-            out.append(a);
-    }
-    return out;
+    return keepIf(artists, [&](const Artist &a) { return a.shortName == shortName; });
 }
 
 QList<Artist> filterArtistByCategoryId(const QList<Artist> &artists, qint64 categoryId)
 {
-    QList<Artist> out;
-    for (const Artist &a : artists) {
-        if (a.artistCategoryId == categoryId && !a.hidden.has_value())
-            out.append(a);
-    }
+    QList<Artist> out = keepIf(
+        artists, [&](const Artist &a) { return a.artistCategoryId == categoryId && !a.hidden.has_value(); });
     // Compared, not subtracted (no overflow); stable, so ties keep file order.
     std::stable_sort(
         out.begin(), out.end(), [](const Artist &a, const Artist &b) { return a.sort < b.sort; });
@@ -29,11 +22,8 @@ QList<Artist> filterArtistByCategoryId(const QList<Artist> &artists, qint64 cate
 
 QList<ArtistCategory> filterArtistCategoriesNotHidden(const QList<ArtistCategory> &categories)
 {
-    QList<ArtistCategory> out;
-    for (const ArtistCategory &c : categories) {
-        if (!c.hidden.has_value())
-            out.append(c);
-    }
+    QList<ArtistCategory> out
+        = keepIf(categories, [&](const ArtistCategory &c) { return !c.hidden.has_value(); });
     sortBySortValue(out);
     return out;
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "utils/filter_error.h"
+#include "utils/keep_if.h"
 
 namespace {
 
@@ -45,22 +46,12 @@ qint64 requireNumber(std::string_view field, std::optional<qint64> value, auto &
 
 QList<BibleBook> filterBibleBookByNewFlag(const QList<BibleBook> &books, bool newFlag)
 {
-    QList<BibleBook> out;
-    for (const BibleBook &b : books) {
-        if (newFlag ? b.id > 39 : b.id < 40)
-            out.append(b);
-    }
-    return out;
+    return keepIf(books, [&](const BibleBook &b) { return newFlag ? b.id > 39 : b.id < 40; });
 }
 
 QList<BibleChapter> filterBibleChapterByBookId(const QList<BibleChapter> &chapters, qint64 bookId)
 {
-    QList<BibleChapter> out;
-    for (const BibleChapter &c : chapters) {
-        if (c.zbookid == bookId)
-            out.append(c);
-    }
-    return out;
+    return keepIf(chapters, [&](const BibleChapter &c) { return c.zbookid == bookId; });
 }
 
 std::optional<qint64> readVerseNumber(std::string_view text)

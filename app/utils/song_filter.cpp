@@ -3,25 +3,16 @@
 #include <string>
 
 #include "utils/filter_error.h"
+#include "utils/keep_if.h"
 
 QList<Song> filterSongByAlbumId(const QList<Song> &songs, qint64 albumId)
 {
-    QList<Song> out;
-    for (const Song &s : songs) {
-        if (s.albumId == albumId)
-            out.append(s);
-    }
-    return out;
+    return keepIf(songs, [&](const Song &s) { return s.albumId == albumId; });
 }
 
 QList<Song> filterBibleSongsByBookId(const QList<Song> &songs, qint64 bookId)
 {
-    QList<Song> out;
-    for (const Song &s : songs) {
-        if (s.bookId == bookId)
-            out.append(s);
-    }
-    return out;
+    return keepIf(songs, [&](const Song &s) { return s.bookId == bookId; });
 }
 
 Song filterBibleSongByBookIdAndChapterId(const QList<Song> &songs, qint64 bookId, qint64 chapterId)

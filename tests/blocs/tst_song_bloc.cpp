@@ -23,17 +23,6 @@ namespace {
 const QStringList kLoaded { "SongLoading", "SongLoaded" };
 const QStringList kError { "SongLoading", "SongError" };
 
-Artist programme(qint64 id, const QString &shortName)
-{
-    Artist a;
-    a.id = id;
-    a.sort = 1;
-    a.name = shortName;
-    a.oneword = QStringLiteral("w");
-    a.shortName = shortName;
-    return a;
-}
-
 // Two episodes, ids 1 and 2, titled tag. (Plain string literals: moc reads
 // a "//" inside a raw string as a comment.)
 QByteArray ordinaryList(const QByteArray &tag)

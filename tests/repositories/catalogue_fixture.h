@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "config/global_cdn_config.h"
+#include "models/artist.h"
 #include "repositories/catalogue_cache.h"
 #include "support/test_host.h"
 
@@ -30,6 +31,18 @@ inline QByteArray readFile(const QString &path)
 inline QByteArray sampleRemote(const QString &name)
 {
     return readFile(QStringLiteral(LUMORA_TEST_SUPPORT_DIR "/../../tools/catalog/remote/") + name);
+}
+
+// A visible programme whose name is its short name.
+inline Artist programme(qint64 id, const QString &shortName)
+{
+    Artist a;
+    a.id = id;
+    a.sort = 1;
+    a.name = shortName;
+    a.oneword = QStringLiteral("w");
+    a.shortName = shortName;
+    return a;
 }
 
 // An asset as the app ships it.

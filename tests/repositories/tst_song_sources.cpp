@@ -19,17 +19,6 @@ using namespace catalogue_fixture;
 
 namespace {
 
-Artist programme(qint64 id, const QString &shortName)
-{
-    Artist a;
-    a.id = id;
-    a.sort = 1;
-    a.name = shortName;
-    a.oneword = QStringLiteral("w");
-    a.shortName = shortName;
-    return a;
-}
-
 // An episode in the ordinary form. (Addresses are built from plain string
 // literals: moc reads a "//" inside a raw string as a comment.)
 QByteArray entry(int id, const QByteArray &extra = {})

@@ -51,9 +51,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_host.start());
-        auto sheet = std::make_unique<FakeShareSheet>();
-        m_sheet = sheet.get();
-        PluginRegistry::instance().registerPlugin(QStringLiteral("SharePlugin"), std::move(sheet));
+        m_sheet = FakeShareSheet::install();
     }
     void init()
     {

@@ -60,9 +60,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_host.start());
-        auto sheet = std::make_unique<FakeShareSheet>();
-        m_sheet = sheet.get();
-        PluginRegistry::instance().registerPlugin(QStringLiteral("SharePlugin"), std::move(sheet));
+        m_sheet = FakeShareSheet::install();
     }
     void init()
     {
@@ -232,12 +230,10 @@ private Q_SLOTS:
     void noShareSheet()
     {
         m_host.serve(tiny, "/", TestHost::Answer::json(R"({"tinyUrl":"s1"})"));
-        auto sheet = std::make_unique<FakeShareSheet>();
         PluginRegistry::instance().unregisterPlugin(QStringLiteral("SharePlugin"));
         await(shareAppTinyUrl(QRect()));
         QCOMPARE(m_host.requestsTo(tiny, "/").size(), 1);
-        m_sheet = sheet.get();
-        PluginRegistry::instance().registerPlugin(QStringLiteral("SharePlugin"), std::move(sheet));
+        m_sheet = FakeShareSheet::install();
     }
 };
 
