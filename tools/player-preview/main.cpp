@@ -33,7 +33,8 @@ int main(int argc, char **argv)
     QCommandLineOption quitAfter(QStringLiteral("quit-after"),
         QStringLiteral("Quit after this many seconds."), QStringLiteral("seconds"));
     parser.addOption(quitAfter);
-    parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("Audio files or URLs, played in order."));
+    parser.addPositionalArgument(
+        QStringLiteral("files"), QStringLiteral("Audio files or URLs, played in order."));
     parser.process(app);
 
     const QStringList inputs = parser.positionalArguments();

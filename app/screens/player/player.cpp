@@ -270,7 +270,8 @@ void Player::rebuild()
     if (m_showsPause != playing) {
         // Redrawn only on a change: rebuilds come with every position event.
         m_showsPause = playing;
-        m_playPauseButton->setIcon(glyphIcon(playing ? Glyph::Pause : Glyph::Play, palette().color(QPalette::ButtonText)));
+        m_playPauseButton->setIcon(
+            glyphIcon(playing ? Glyph::Pause : Glyph::Play, palette().color(QPalette::ButtonText)));
         m_playPauseButton->setToolTip(playing ? tr("Pause") : tr("Play"));
     }
 }

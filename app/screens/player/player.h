@@ -82,6 +82,8 @@ private:
     QLabel *m_durationLabel = nullptr;
     QToolButton *m_previousButton = nullptr;
     QToolButton *m_playPauseButton = nullptr;
-    std::optional<bool> m_showsPause;
     QToolButton *m_nextButton = nullptr;
+    // Whether the play/pause button shows the pause icon (unset before the
+    // first build).
+    std::optional<bool> m_showsPause;
 };
