@@ -3,17 +3,17 @@
 # Safe to run again: apt-get skips what is already there.
 set -euo pipefail
 PKGS=(
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git ccache
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   qt6-multimedia-dev libqt6multimedia6 qt6-httpserver-dev qt6-websockets-dev qt6-svg-dev
   qt6-qpa-plugins libqt6svg6
   qcoro-qt6-dev libsimdjson-dev nlohmann-json3-dev
   libbenchmark-dev clang-14 libclang-rt-14-dev clang-format
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
-  pulseaudio pulseaudio-utils sox espeak-ng
-  fonts-noto-cjk fonts-dejavu-core
+  pulseaudio pulseaudio-utils sox espeak-ng lame libqt6sql6-sqlite
+  fonts-noto-cjk fonts-dejavu-core fonts-material-design-icons-iconfont fonts-roboto
   xvfb xauth imagemagick x11-utils
-  libnss-myhostname openssl ca-certificates
+  libnss-myhostname openssl ca-certificates curl
 )
 missing=()
 for p in "${PKGS[@]}"; do

@@ -82,7 +82,7 @@ class TestAssets : public QObject
     // not shipped; kept next to the generator so the sample stays coherent.
     static QString remoteAlbumFile(const char *name)
     {
-        return QFINDTESTDATA(QStringLiteral("../../tools/catalog/remote/") + QLatin1String(name));
+        return QFINDTESTDATA(QStringLiteral("../../tools/catalog/remote/albums/") + QLatin1String(name));
     }
 
     template <typename T> bool loadAsset(const QString &name, QList<T> &into)

@@ -1,110 +1,21 @@
 #include "test_host.h"
 
-#include <QAbstractHttpServer>
 #include <QFile>
-#include <QHttpServerRequest>
-#include <QHttpServerResponder>
-#include <QPointer>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTimer>
+
+#include "https_server.h"
 
 #ifndef LUMORA_TEST_SUPPORT_DIR
 #error "LUMORA_TEST_SUPPORT_DIR must name tests/support"
 #endif
 
-namespace {
-QByteArray methodName(QHttpServerRequest::Method m)
-{
-    switch (m) {
-    case QHttpServerRequest::Method::Get:
-        return "GET";
-    case QHttpServerRequest::Method::Put:
-        return "PUT";
-    case QHttpServerRequest::Method::Delete:
-        return "DELETE";
-    case QHttpServerRequest::Method::Post:
-        return "POST";
-    case QHttpServerRequest::Method::Head:
-        return "HEAD";
-    case QHttpServerRequest::Method::Options:
-        return "OPTIONS";
-    case QHttpServerRequest::Method::Patch:
-        return "PATCH";
-    default:
-        return "OTHER";
-    }
-}
-} // namespace
-
-class TestHostServer : public QAbstractHttpServer
+class TestHostServer : public HttpsServer
 {
 public:
-    explicit TestHostServer(TestHost *owner)
-        : m_owner(owner)
-    { }
-
-protected:
-    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override
-    {
-        TestHost::Request r;
-        QByteArray host = request.value("Host");
-        if (host.isEmpty())
-            host = request.value("host");
-        r.host = QString::fromUtf8(host);
-        // Drop the port, but keep an IPv6 literal whole.
-        if (r.host.startsWith(QLatin1Char('['))) {
-            r.host = r.host.section(QLatin1Char(']'), 0, 0) + QLatin1Char(']');
-        } else if (r.host.contains(QLatin1Char(':'))) {
-            r.host = r.host.section(QLatin1Char(':'), 0, 0);
-        }
-        r.method = methodName(request.method());
-        r.path = request.url().path(QUrl::FullyEncoded);
-        r.query = request.url().query(QUrl::FullyEncoded);
-        r.body = request.body();
-        r.headers = request.headers();
-        m_owner->record(r);
-        const TestHost::Answer answer = m_owner->answerFor(r);
-
-        QPointer<QTcpSocket> guard(socket);
-        auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
-        auto respond = [guard, responder, answer]() {
-            if (!guard)
-                return;
-            if (answer.drop) {
-                // Promise a body, send part of it, then cut the line: the
-                // client sees a broken transfer (a bare close before any
-                // byte only makes Qt's client resend the request).
-                responder->writeStatusLine(QHttpServerResponder::StatusCode::Ok);
-                responder->writeHeader("Content-Type", "application/json");
-                responder->writeHeader("Content-Length", "1000");
-                responder->writeBody(QByteArray("[{\"id\":"));
-                QTimer::singleShot(50, guard.data(), [guard]() {
-                    if (guard)
-                        guard->disconnectFromHost();
-                });
-                return;
-            }
-            responder->writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(answer.status));
-            if (!answer.contentType.isEmpty())
-                responder->writeHeader("Content-Type", answer.contentType);
-            responder->writeHeader("Content-Length", QByteArray::number(answer.body.size()));
-            responder->writeBody(answer.body);
-        };
-        if (answer.delay.count() > 0)
-            QTimer::singleShot(answer.delay, socket, respond);
-        else
-            respond();
-        return true;
-    }
-
-    void missingHandler(const QHttpServerRequest &, QTcpSocket *) override { }
-
-private:
-    TestHost *m_owner;
+    using HttpsServer::HttpsServer;
 };
 
 QByteArray TestHost::Request::header(const QByteArray &name) const
@@ -150,23 +61,30 @@ bool TestHost::start()
         return false;
     const QSslCertificate cert(&certFile, QSsl::Pem);
     const QSslKey key(&keyFile, QSsl::Rsa, QSsl::Pem);
-    m_server = std::make_unique<TestHostServer>(this);
-    m_server->sslSetup(cert, key);
-    // Names under .localhost resolve to ::1 and 127.0.0.1: serve both on
-    // one port, or whichever comes first may be refused.
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        const quint16 port = m_server->listen(QHostAddress::LocalHost, 0);
-        if (port == 0)
-            return false;
-        if (m_server->listen(QHostAddress::LocalHostIPv6, port) == port) {
-            m_port = port;
-            return true;
-        }
-        // ::1 had that port taken: start again with a fresh server.
-        m_server = std::make_unique<TestHostServer>(this);
-        m_server->sslSetup(cert, key);
-    }
-    return false;
+    m_server = std::make_unique<TestHostServer>(cert, key);
+    m_server->setHandler([this](const HttpRequest &request, const HttpResponderPtr &responder) {
+        Request r;
+        r.host = request.host;
+        r.method = request.method;
+        r.path = request.path;
+        r.query = request.query;
+        r.body = request.body;
+        r.headers = request.headers;
+        record(r);
+        const Answer answer = answerFor(r);
+        auto respond = [responder, answer]() {
+            if (answer.drop)
+                responder->sendBroken("application/json", "[{\"id\":", 1000);
+            else
+                responder->send(answer.status, answer.contentType, answer.body, answer.headers);
+        };
+        if (answer.delay.count() > 0)
+            QTimer::singleShot(answer.delay, this, respond);
+        else
+            respond();
+    });
+    m_port = m_server->listen(0);
+    return m_port != 0;
 }
 
 QString TestHost::hostPort(const QString &name) const

@@ -28,6 +28,8 @@ public:
         QByteArray contentType = "application/json";
         std::chrono::milliseconds delay { 0 };
         bool drop = false; // close the connection without answering
+        // Sent before Content-Type and Content-Length (e.g. Content-Encoding).
+        QList<QPair<QByteArray, QByteArray>> headers;
 
         static Answer json(QByteArray body, int status = 200)
         {

@@ -1,27 +1,48 @@
 #!/usr/bin/env python3
-"""Build the sample catalogue that ships inside App.
+"""Build the sample catalogue: the assets that ship inside App and the tree
+that the local catalogue host serves.
 
-Writes the album categories, the album lists held as assets, the episode
-lists of every content line, and the album and episode lists of the three
-Bible editions into app/assets/, plus the two album lists that the catalogue
-host serves for the lines whose albums are remote (albums_vdl_otg.json,
-albums_kes_otg.json) into tools/catalog/remote/, so that every episode's album
-exists somewhere.
+Assets (--out, default app/assets/): the album categories, the album lists
+held as assets, the episode lists of every content line, and the album and
+episode lists of the three Bible editions.
+
+Remote tree (--remote-out, default tools/catalog/remote/):
+  albums/   served under the catalogue host's album-json prefix
+    albums_vdl_otg.json, albums_kes_otg.json   album lists of the lines whose
+                                               albums are not shipped
+    artistCategory.json                        programme categories
+    artist.json                                every programme
+    <shortName>_albums.json                    archive of each programme with past
+    <albumId>.json                             episodes of every album: the
+                                               records of the line assets, and
+                                               generated ones for archive albums
+  songs/    served under the episode-list prefix
+    all_<shortName>_songs.json                 programmes up to id 2000 (except
+                                               the asset and live programmes),
+                                               oldest first
+    all_<id>_songs.json                        official-feed programmes, newest
+                                               first
+The host makes the per-day listings of the official feed itself; they are not
+files. JSON files under the remote tree that a run no longer writes are
+deleted.
 
 Stored audio addresses are written in the legacy forms the app still has to
 understand (mirror snapshots, old media and broadcaster hosts, plain-HTTP
-bucket addresses, the Bible bucket layouts). Host names and prefixes come from
-the deployment file, so the addresses always match the rewrite tables the app
-is built with.
+bucket addresses, the Bible bucket layouts, the daily-programme generations).
+Host names and prefixes come from the deployment file, so the addresses always
+match the rewrite tables the app is built with.
 
 The output is deterministic: the same deployment file and Bible data give
-byte-identical files.
+byte-identical files (fixed seeds and fixed dates, nothing read from the
+clock).
 
 Usage: make_sample_catalog.py [--deploy deploy/local.conf] [--bible-data DIR]
                               [--out app/assets] [--remote-out tools/catalog/remote]
 """
 
 import argparse
+import collections
+import datetime
 import json
 import os
 import random
@@ -138,6 +159,8 @@ class Hosts:
         self.remapped_prefix = need("broadcaster-remapped-prefix")
         self.merged_codes = [c for c in need("merged-codes").split(",") if c]
         self.remapped_code = need("remapped-code")
+        self.img = need("img")
+        self.web_app = need("webAppUrl")
         if not self.radio_prefix.endswith("20"):
             raise SystemExit("make_sample_catalog: mirror-radio-prefix must end in 20")
 
@@ -740,10 +763,369 @@ def bible_edition(hosts, books, edition, spec):
 
 
 # --------------------------------------------------------------------------
+# Remote catalogue: programme categories, programmes, archives and the
+# episode lists of every album and programme
 
 
-def check(out, remote):
-    """Cross-references that the app relies on; a failure stops the build."""
+# Programme categories: (id, sort or None, hidden, name). The app puts its
+# two built-in categories (ids 0 and 99, sort 0) in front; a negative sort
+# moves a remote category before them, a missing one leaves it unordered.
+ARTIST_CATEGORIES = [
+    (1, 3, False, "讲道信息"),
+    (2, -1, False, "灵修默想"),
+    (3, 5, False, "圣经教导"),
+    (4, None, False, "儿童家庭"),
+    (5, 1, False, "每日广播"),
+    (6, 2, False, "合作频道"),
+    (7, 4, True, "停播节目"),
+]
+BUILT_IN_ARTIST_CATEGORY_IDS = (0, 99)
+
+LIVE_ARTIST_ID = 1000
+OFFICIAL_ID_FLOOR = 2000  # ids above it are read from the official feed by id
+
+# Programmes. kind: "line" (episodes of a content line's asset), "dp" (the
+# asset programme), "live" (the live stream), "daily" (daily broadcast,
+# remote list by short name), "official" (official feed, remote list by id).
+# options: art (has artwork), past (has an archive), cbox (contact page),
+# hidden (taken off its category list).
+PROGRAMMES = [
+    # id, sort, name, category, oneword, shortName, kind, options
+    (20, 2, "Verdell", 1, "主日讲道、灵修默想与诗歌", "vdl", "line", {"art", "cbox"}),
+    (30, 1, "Corvin", 3, "逐卷查经，一章一章读下去", "crvn", "line", {"art"}),
+    (40, 3, "Elmond", 3, "圣经概览与系统神学讲座", "kesotg", "line", set()),
+    (50, 1, "Brisa", 4, "给孩子和全家人的圣经故事", "brisa", "line", {"art"}),
+    (DP_ARTIST_ID, 1, DP_ARTIST_NAME, 2, "每天一篇灵修短讲", DP_CODE, "dp", {"art", "cbox"}),
+    (LIVE_ARTIST_ID, 0, "Sennet", 5, "全天直播，随时收听", "sennet", "live", {"art"}),
+    (101, 4, "晨光之声", 5, "清晨的诗歌、读经与祷告", "ma", "daily", {"art", "past"}),
+    (102, 6, "午间小憩", 5, "午休时分的十分钟安静", "mb", "daily", set()),
+    (103, 3, "晚星絮语", 2, "夜深时的信仰随笔", "mc", "daily", set()),
+    (104, 2, "夜空下的对话", 5, "主持人与听众的空中交谈", "md", "daily", {"art"}),
+    (105, 2, "安睡之前", 2, "睡前一首诗歌、一段经文", "me", "daily", {"cbox"}),
+    (106, 1, "真理之路", 1, "系统讲解基要真理", "rc", "daily", {"art", "past", "cbox"}),
+    (107, 3, "恩典时光", 5, "十年如一日，每天陪你读经", "gt", "daily", {"art"}),
+    (108, 2, "家的港湾", 4, "婚姻、亲子与家庭生活", "jh", "daily", set()),
+    (109, 4, "Bible Talk", 3, "用浅白的话谈圣经", "bt", "daily", {"past"}),
+    (110, 1, "旧日回声", 7, "已停播的老节目", "lw", "daily", {"hidden"}),
+    (2001, 3, "晨曦灵粮", 6, "每日清晨更新的灵修信息", "xs", "official", {"art"}),
+    (2002, 1, "Word for Today", 6, "Daily words from the Scriptures", "wt", "official", set()),
+    (2003, 2, "经文漫步", 6, "在经文里慢慢走一程", "jw", "official", {"art", "past"}),
+    (2004, 5, "福音广播", 6, "向未信的朋友讲述福音", "fy", "official", {"cbox"}),
+    (2005, 4, "祷告时刻", 2, "一起为城市与世界祷告", "dg", "official", set()),
+    (2006, 4, "新歌颂扬", 6, "新创作的敬拜诗歌", "xg", "official", {"art"}),
+]
+
+# Content lines: which asset holds a programme's episodes and how many of the
+# newest go into its remote list.
+LINE_SELECTION = {
+    "vdl": ("vdl_otg_songs.json", 60),
+    "crvn": ("crvn_songs.json", 72),
+    "kesotg": ("kes_otg_songs.json", 40),
+    "brisa": ("vdl_otg_songs.json", 48),
+}
+
+# Daily programmes: first day, number of episodes, days between episodes.
+# "gt" is the long list: ten years, every day.
+DAILY_SCHEDULES = {
+    "ma": ((2015, 3, 2), 170, 14),
+    "mb": ((2016, 1, 4), 260, 7),
+    "mc": ((2018, 6, 1), 146, 10),
+    "md": ((2019, 1, 1), 66, 30),
+    "me": ((2020, 1, 6), 261, 7),
+    "rc": ((2017, 1, 2), 284, 9),
+    "gt": ((2015, 1, 1), 3650, 1),
+    "jh": ((2021, 9, 1), 235, 5),
+    "bt": ((2016, 2, 1), 104, 21),
+    "lw": ((2015, 1, 5), 156, 7),
+}
+
+# Official-feed programmes: newest day, number of entries, days between them.
+OFFICIAL_SCHEDULES = {
+    "xs": ((2024, 12, 31), 60, 1),
+    "wt": ((2024, 12, 30), 24, 7),
+    "jw": ((2024, 12, 28), 40, 3),
+    "fy": ((2024, 11, 29), 20, 14),
+    "dg": ((2024, 12, 31), 36, 2),
+    "xg": ((2024, 10, 15), 30, 10),
+}
+
+# Archives: years, the album category of their albums, which entries carry
+# that category themselves ("all", "first" or "none": then the app looks the
+# first album's category up in the asset), and the address form.
+ARCHIVES = {
+    "ma": {"years": range(2016, 2022), "category": 1001, "embed": "all", "address": "daily"},
+    "rc": {"years": range(2018, 2022), "category": 4000, "embed": "none", "address": "daily"},
+    "bt": {"years": range(2017, 2021), "category": 3004, "embed": "first", "address": "talks"},
+    "jw": {"years": range(2019, 2022), "category": 1003, "embed": "none", "address": "daily"},
+}
+ARCHIVE_ALBUM_BASE = 20001
+
+TOPICS = [
+    "在患难中的盼望", "安息的应许", "信心的眼光", "饶恕的功课", "感恩的生活", "等候神",
+    "祷告的力量", "爱邻舍如同自己", "谦卑的服事", "喜乐的秘诀", "神的信实", "走窄路",
+    "光与盐", "好牧人", "葡萄树与枝子", "浪子回家", "撒种的比喻", "十字架的道理",
+    "复活的大能", "圣灵的果子", "彼此相爱", "忍耐到底", "天上的国度", "不要忧虑",
+    "舍己跟随", "恩典够用", "新造的人", "行在光中", "忠心的仆人", "主是我的亮光",
+]
+
+
+class Programme:
+    def __init__(self, pid, sort, name, category, oneword, short, kind, options):
+        self.id, self.sort, self.name, self.category = pid, sort, name, category
+        self.oneword, self.short, self.kind, self.options = oneword, short, kind, options
+
+    def song_list(self):
+        """Name of the programme's remote episode list, or None when the app reads none."""
+        if self.kind in ("dp", "live"):
+            return None
+        key = str(self.id) if self.id > OFFICIAL_ID_FLOOR else self.short
+        return f"all_{key}_songs.json"
+
+
+def programmes():
+    return [Programme(*row) for row in PROGRAMMES]
+
+
+def make_artist_categories():
+    out = []
+    for cid, sort, hidden, name in ARTIST_CATEGORIES:
+        record = {"id": cid}
+        if sort is not None:
+            record["sort"] = sort
+        if hidden:
+            record["hidden"] = True
+        record["name"] = name
+        out.append(record)
+    return out
+
+
+def make_artist(hosts, p):
+    record = {
+        "id": p.id,
+        "sort": p.sort,
+        "name": p.name,
+        "artistCategoryId": p.category,
+        "oneword": p.oneword,
+        "shortName": p.short,
+    }
+    if "art" in p.options:
+        record["artMedium"] = f"art/{p.short}.jpg"
+    if "hidden" in p.options:
+        record["hidden"] = True
+    if "past" in p.options:
+        record["past"] = True
+    if "cbox" in p.options:
+        record["cbox"] = f"https://{hosts.web_app}/cbox/{p.short}"
+    return record
+
+
+def days_from(start, count, step):
+    first = datetime.date(*start)
+    return [first + datetime.timedelta(days=i * step) for i in range(count)]
+
+
+def line_selection(out, p):
+    """The newest episodes of a content line's programme, oldest first."""
+    asset, count = LINE_SELECTION[p.short]
+    songs = [s for s in out[asset] if s.get("artistId") == p.id]
+    songs = sorted(songs, key=lambda s: (s["time"], s["id"]))
+    assert len(songs) >= count, (p.short, len(songs))
+    return songs[-count:]
+
+
+def daily_programme_songs(hosts, p, rng):
+    songs = []
+    for serial, day in enumerate(days_from(*DAILY_SCHEDULES[p.short]), start=1):
+        y, m, d = day.year, day.month, day.day
+        topic = TOPICS[(serial * 7 + p.id) % len(TOPICS)]
+        if serial % 3 == 0:
+            title = f"{topic}（{y}年{m}月{d}日）"
+        else:
+            title = f"{p.name} · {y}年{m}月{d}日"
+        fields = {
+            "id": p.id * 100000 + serial,
+            "path": dp_address(hosts, p.short, y, m, d),
+            "artistId": p.id,
+            "artistName": p.name,
+            "title": title,
+            "time": day.isoformat(),
+        }
+        if serial % 4 == 0:
+            fields["size"] = size_text(rng)
+        if serial % 9 == 4:
+            fields["textContent"] = text_page(serial + p.id)
+        if serial % 5 == 0:
+            fields["hasArtistHtml"] = True
+        if serial % 50 == 7:
+            fields["downUrl"] = f"https://{hosts.daily}/{daily_file(p.short, y, m, d)}"
+        if serial % 97 == 13:
+            # An episode that only reached listeners as a voice message.
+            fields["wx"] = f"MzE{p.id}{serial:04d}Vx"
+        songs.append(make_song(**fields))
+    return songs
+
+
+def official_programme_songs(hosts, p):
+    newest, count, step = OFFICIAL_SCHEDULES[p.short]
+    last = datetime.date(*newest)
+    entries = []
+    for back in range(count):
+        day = last - datetime.timedelta(days=back * step)
+        serial = count - back  # oldest is 1; the file lists the newest first
+        topic = TOPICS[(serial * 11 + p.id) % len(TOPICS)]
+        entry = {
+            # The feed keeps the scheme, so the stored address is already HTTPS.
+            "url": f"https://{hosts.daily}/{daily_file(p.short, day.year, day.month, day.day)}",
+            "sermon_id": str(p.id * 100000 + serial),
+            "series_title": p.name,
+            "sermon_publish_up": day.isoformat(),
+            "sermon_notes": f"{topic} · {day.month}月{day.day}日",
+            "avatar_sq": f"https://{hosts.img}/{p.short}.png",
+        }
+        if serial % 6 == 2:
+            entry["hasAlbumHtml"] = True
+        if serial % 4 == 1:
+            entry["hasArtistHtml"] = True
+        entries.append(entry)
+    return entries
+
+
+def talk_address(h, day, n):
+    """Broadcast talks of the wlm line and the mm archive."""
+    stamp = f"{day.year % 100:02d}{day.month:02d}{day.day:02d}"
+    yy = f"{day.year % 100:02d}"
+    kind = n % 3
+    if kind == 0:
+        return f"{h.radio_prefix}{yy}/mm20{yy}/mm{stamp}.mp3"
+    if kind == 1:
+        return f"https://{h.site}/wlm/20{yy}/wlm{stamp}.mp3"
+    return f"http://{h.broadcaster}/wlm/20{yy}/wlm{stamp}.mp3"
+
+
+def archive(hosts, p, asset_categories, next_album_id, rng):
+    """A programme's archive: one entry per year, a few albums each.
+
+    Returns the entries and the episodes of every album, by album id."""
+    plan = ARCHIVES[p.short]
+    category = asset_categories[plan["category"]]
+    artist = (p.id, p.name, p.short)
+    entries, episodes = [], {}
+    for index, year in enumerate(plan["years"]):
+        album_count = 2 + (year + p.id) % 3
+        span = 12 // album_count
+        albums = []
+        for k in range(album_count):
+            aid = next(next_album_id)
+            first_month, last_month = 1 + k * span, (k + 1) * span
+            name = f"{p.name} · {year}年{first_month}月至{last_month}月"
+            count = 4 + (aid * 5) % 9
+            albums.append(make_album(aid, name, plan["category"], artist, k + 1, count))
+            start = datetime.date(year, first_month, 1 + aid % 5)
+            step = max(1, span * 28 // count)
+            songs = []
+            for n in range(1, count + 1):
+                day = start + datetime.timedelta(days=(n - 1) * step)
+                if plan["address"] == "talks":
+                    path = talk_address(hosts, day, n)
+                else:
+                    path = dp_address(hosts, p.short, day.year, day.month, day.day)
+                fields = {
+                    "id": aid * 100 + n,
+                    "path": path,
+                    "artistId": p.id,
+                    "artistName": p.name,
+                    "albumId": aid,
+                    "albumName": name,
+                    "title": f"第{cn_number(n)}期 · {TOPICS[(aid + n) % len(TOPICS)]}",
+                    "time": day.isoformat(),
+                }
+                if n % 4 == 0:
+                    fields["size"] = size_text(rng)
+                if n % 5 == 2:
+                    fields["textContent"] = text_page(aid + n)
+                if n % 3 == 1:
+                    fields["hasAlbumHtml"] = True
+                songs.append(make_song(**fields))
+            episodes[aid] = songs
+        entry = {"id": year, "title": f"{year}年", "albums": albums}
+        if plan["embed"] == "all" or (plan["embed"] == "first" and index == 0):
+            entry["albumCategory"] = dict(category)
+        entries.append(entry)
+    return entries, episodes
+
+
+ALBUMS_DIR = "albums/"
+SONGS_DIR = "songs/"
+
+
+def is_album_episode_file(name):
+    return name.startswith(ALBUMS_DIR) and name[len(ALBUMS_DIR):-len(".json")].isdigit()
+
+
+def album_episode_sources(out, remote):
+    """Every album of the shipped lines with the asset that holds its episodes."""
+    sources = [
+        (remote["albums_vdl_otg.json"], "vdl_otg_songs.json"),
+        (out["albums_other.json"], "vdl_otg_songs.json"),
+        (out["albums_crvn.json"], "crvn_songs.json"),
+        (remote["albums_kes_otg.json"], "kes_otg_songs.json"),
+    ]
+    for edition in BIBLE_EDITIONS:
+        sources.append((out[f"bible_{edition}_albums.json"], f"bible_{edition}_songs.json"))
+    return sources
+
+
+def build_remote(hosts, out, remote):
+    """The catalogue host's tree: albums/ (the album-json prefix) and songs/."""
+    rng = random.Random(20240316)
+    tree = {
+        ALBUMS_DIR + "albums_vdl_otg.json": remote["albums_vdl_otg.json"],
+        ALBUMS_DIR + "albums_kes_otg.json": remote["albums_kes_otg.json"],
+        ALBUMS_DIR + "artistCategory.json": make_artist_categories(),
+    }
+    all_programmes = programmes()
+    tree[ALBUMS_DIR + "artist.json"] = [make_artist(hosts, p) for p in all_programmes]
+
+    # Albums of the shipped lines: the remote file holds the asset's records.
+    for albums, asset in album_episode_sources(out, remote):
+        by_album = {}
+        for song in out[asset]:
+            by_album.setdefault(song.get("albumId"), []).append(song)
+        for album in albums:
+            tree[f"{ALBUMS_DIR}{album['id']}.json"] = by_album.get(album["id"], [])
+
+    asset_categories = {c["id"]: c for c in out["albumCategory.json"]}
+    next_album_id = iter(range(ARCHIVE_ALBUM_BASE, ARCHIVE_ALBUM_BASE + 10000))
+    for p in all_programmes:
+        if "past" in p.options:
+            entries, episodes = archive(hosts, p, asset_categories, next_album_id, rng)
+            tree[f"{ALBUMS_DIR}{p.short}_albums.json"] = entries
+            for aid, songs in episodes.items():
+                tree[f"{ALBUMS_DIR}{aid}.json"] = songs
+
+    for p in all_programmes:
+        name = p.song_list()
+        if name is None:
+            continue
+        if p.kind == "line":
+            songs = line_selection(out, p)
+        elif p.kind == "daily":
+            songs = daily_programme_songs(hosts, p, rng)
+        else:
+            songs = official_programme_songs(hosts, p)
+        tree[SONGS_DIR + name] = songs
+    return tree
+
+
+# --------------------------------------------------------------------------
+
+
+def check(hosts, out, tree):
+    """Cross-references that the app and the catalogue host rely on; a failure stops the build."""
+    remote = {
+        "albums_vdl_otg.json": tree[ALBUMS_DIR + "albums_vdl_otg.json"],
+        "albums_kes_otg.json": tree[ALBUMS_DIR + "albums_kes_otg.json"],
+    }
     categories = {c["id"] for c in out["albumCategory.json"]}
     lines = {
         "vdl_otg_songs.json": remote["albums_vdl_otg.json"] + out["albums_other.json"],
@@ -775,19 +1157,95 @@ def check(out, remote):
     for edition in BIBLE_EDITIONS:
         assert len(out[f"bible_{edition}_songs.json"]) == 1189
 
+    # ---- Programme categories and programmes
+    artist_categories = tree[ALBUMS_DIR + "artistCategory.json"]
+    category_ids = [c["id"] for c in artist_categories]
+    assert len(set(category_ids)) == len(category_ids), "duplicate programme category ids"
+    assert not set(category_ids) & set(BUILT_IN_ARTIST_CATEGORY_IDS), "a programme category takes a built-in id"
+    artists = tree[ALBUMS_DIR + "artist.json"]
+    assert len({a["id"] for a in artists}) == len(artists), "duplicate programme ids"
+    assert len({a["shortName"] for a in artists}) == len(artists), "duplicate programme short names"
+    for a in artists:
+        if "hidden" not in a:
+            assert a.get("artistCategoryId") in category_ids, ("programme without a category", a["id"])
+
+    # ---- Archives: one per programme with past, none for the others
+    archive_files = {n for n in tree if n.startswith(ALBUMS_DIR) and n.endswith("_albums.json")}
+    expected = {f"{ALBUMS_DIR}{a['shortName']}_albums.json" for a in artists if "past" in a}
+    assert archive_files == expected, ("archive files", sorted(archive_files ^ expected))
+    archive_albums = []
+    for name in sorted(archive_files):
+        entries = tree[name]
+        for entry in entries:
+            archive_albums += entry["albums"]
+        # The archive screen takes its category from the first entry, or
+        # looks the first album's category up in the asset.
+        if entries and entries[0]["albums"] and "albumCategory" not in entries[0]:
+            assert entries[0]["albums"][0].get("albumCategoryId") in categories, name
+
+    # ---- Episode lists of programmes
+    song_files = {n for n in tree if n.startswith(SONGS_DIR)}
+    expected = {SONGS_DIR + p.song_list() for p in programmes() if p.song_list()}
+    assert song_files == expected, ("programme episode lists", sorted(song_files ^ expected))
+    for p in programmes():
+        if not p.song_list():
+            continue
+        songs = tree[SONGS_DIR + p.song_list()]
+        assert songs, p.song_list()
+        if p.id > OFFICIAL_ID_FLOOR:
+            for e in songs:
+                assert int(e["sermon_id"]) > 0 and e["url"].startswith(f"https://{hosts.daily}/"), e
+            days = [e["sermon_publish_up"] for e in songs]
+            assert days == sorted(days, reverse=True), f"{p.song_list()}: not newest first"
+        else:
+            days = [s["time"] for s in songs]
+            assert days == sorted(days), f"{p.song_list()}: not oldest first"
+
+    # ---- One episode file per album, archives included, as long as its songCount
+    every_album = all_albums + archive_albums
+    album_ids = collections.Counter(a["id"] for a in every_album)
+    duplicates = sorted(i for i, uses in album_ids.items() if uses > 1)
+    assert not duplicates, ("album ids used twice", duplicates)
+    album_files = {n for n in tree if is_album_episode_file(n)}
+    assert album_files == {f"{ALBUMS_DIR}{i}.json" for i in album_ids}, "album episode files"
+    for album in every_album:
+        songs = tree[f"{ALBUMS_DIR}{album['id']}.json"]
+        assert len(songs) == album["songCount"], (album["id"], len(songs))
+        assert all(s.get("albumId") == album["id"] for s in songs), album["id"]
+
+    # ---- Episode ids are unique within every episode file
+    official = {SONGS_DIR + p.song_list() for p in programmes() if p.id > OFFICIAL_ID_FLOOR}
+    for name in sorted(song_files | album_files):
+        key = "sermon_id" if name in official else "id"
+        ids = [s[key] for s in tree[name]]
+        assert len(set(ids)) == len(ids), f"{name}: duplicate episode ids"
+
 
 def dump(records):
     return json.dumps(records, ensure_ascii=False, separators=(",", ":")) + "\n"
 
 
 def write(directory, files):
-    os.makedirs(directory, exist_ok=True)
     for name, records in files.items():
         path = os.path.join(directory, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
         tmp = path + ".tmp"
         with open(tmp, "w", encoding="utf-8", newline="\n") as f:
             f.write(dump(records))
         os.replace(tmp, path)
+
+
+def remove_stale(directory, files):
+    """Delete the JSON files under directory that the run did not write."""
+    keep = {os.path.normpath(os.path.join(directory, name)) for name in files}
+    removed = []
+    for root, _dirs, names in os.walk(directory):
+        for name in names:
+            path = os.path.normpath(os.path.join(root, name))
+            if name.endswith(".json") and path not in keep:
+                os.remove(path)
+                removed.append(os.path.relpath(path, directory))
+    return sorted(removed)
 
 
 def main(argv):
@@ -801,11 +1259,22 @@ def main(argv):
     hosts = Hosts(read_deployment(args.deploy))
     books = read_books(os.path.normpath(args.bible_data))
     out, remote = build(hosts, books)
-    check(out, remote)
+    tree = build_remote(hosts, out, remote)
+    check(hosts, out, tree)
     write(args.out, out)
-    write(args.remote_out, remote)
-    for name, records in sorted({**out, **remote}.items()):
+    write(args.remote_out, tree)
+    removed = remove_stale(args.remote_out, tree)
+
+    for name, records in sorted(out.items()):
         print(f"{len(records):6d}  {name}")
+    album_files = [n for n in tree if is_album_episode_file(n)]
+    for name, records in sorted(tree.items()):
+        if name not in album_files:
+            print(f"{len(records):6d}  remote/{name}")
+    episodes = sum(len(tree[n]) for n in album_files)
+    print(f"{episodes:6d}  remote/{ALBUMS_DIR}<album id>.json ({len(album_files)} files)")
+    for name in removed:
+        print(f"removed stale remote/{name}")
     return 0
 
 

@@ -1,10 +1,15 @@
 // lumora-catalog: checks catalogue files against the record forms the app
-// reads, shows where an episode address would be played from, and lists the
-// deployment values the build carries.
+// reads, shows where an episode address would be played from, lists the
+// deployment values the build carries, and serves the whole catalogue with
+// its services on this machine.
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QStandardPaths>
 #include <QStringList>
 
 #include <cstdio>
@@ -12,6 +17,7 @@
 #include <map>
 #include <string>
 
+#include "catalog_host.h"
 #include "config/deployment.h"
 #include "config/global_cdn_config.h"
 #include "models/album.h"
@@ -26,6 +32,7 @@
 #include "utils/json_reader.h"
 #include "utils/parse_list.h"
 #include "utils/path_resolution.h"
+#include "mark_store.h"
 
 namespace {
 
@@ -38,6 +45,8 @@ const char kUsageText[]
       "       lumora-catalog resolve [--set NAME=VALUE]... [--now YYYY-MM-DDTHH:MM] [--wx ID] [--official] "
       "ADDRESS\n"
       "       lumora-catalog hosts\n"
+      "       lumora-catalog serve [--root DIR] [--state DIR] [--port N] [--print-ca]\n"
+      "       lumora-catalog marks [--state DIR]\n"
       "\n"
       "check    FILE must be a JSON array of KIND objects; prints \"N records OK\" or the first failure.\n"
       "         KIND: song, song-official, album, album-category, artist, artist-category, artist-past,\n"
@@ -47,7 +56,14 @@ const char kUsageText[]
       "         --now             local time to judge daily episodes against (default: now)\n"
       "         --wx ID           the episode's WeChat voice id\n"
       "         --official        official-feed address: host mapping only\n"
-      "hosts    prints every deployment value as name=value\n";
+      "hosts    prints every deployment value as name=value\n"
+      "serve    the local catalogue host: every remote service of the app over HTTPS on 127.0.0.1\n"
+      "         and ::1 (port 8443 by default), answering for each host name of the deployment.\n"
+      "         --root DIR   the remote catalogue tree (default: the installed or source tree)\n"
+      "         --state DIR  certificates, database, synthesised audio\n"
+      "                      (default: ~/.local/share/lumora-catalog)\n"
+      "         --print-ca   make the certificates if needed, print the CA certificate, exit\n"
+      "marks    prints the count of received marks per kind and the last 20 marks\n";
 
 void out(const QString &text)
 {
@@ -193,11 +209,150 @@ int runHosts(const QStringList &args)
     return kOk;
 }
 
+QString defaultState()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/lumora-catalog");
+}
+
+QString defaultRoot()
+{
+    const QString installed
+        = QCoreApplication::applicationDirPath() + QStringLiteral("/../share/lumora/catalog");
+    if (QFileInfo(installed + QStringLiteral("/albums")).isDir())
+        return QDir(installed).canonicalPath();
+    return QStringLiteral(LUMORA_SOURCE_CATALOG_DIR);
+}
+
+// Options of the form --name VALUE; flags listed in `flags` take no value.
+bool readOptions(const QStringList &args, const QStringList &valued, const QStringList &flags,
+    std::map<QString, QString> &out, QString &problem)
+{
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (flags.contains(args[i])) {
+            out[args[i]] = QStringLiteral("1");
+        } else if (valued.contains(args[i])) {
+            if (i + 1 >= args.size()) {
+                problem = QStringLiteral("%1 needs a value").arg(args[i]);
+                return false;
+            }
+            out[args[i]] = args[i + 1];
+            ++i;
+        } else {
+            problem = QStringLiteral("unknown argument: %1").arg(args[i]);
+            return false;
+        }
+    }
+    return true;
+}
+
+int runServe(const QStringList &args)
+{
+    std::map<QString, QString> opts;
+    QString problem;
+    if (!readOptions(args, { QStringLiteral("--root"), QStringLiteral("--state"), QStringLiteral("--port") },
+            { QStringLiteral("--print-ca") }, opts, problem))
+        return usage(problem);
+    CatalogHost::Options options;
+    options.root = opts.count(QStringLiteral("--root")) ? opts[QStringLiteral("--root")] : defaultRoot();
+    options.state = opts.count(QStringLiteral("--state")) ? opts[QStringLiteral("--state")] : defaultState();
+    if (opts.count(QStringLiteral("--port"))) {
+        bool ok = false;
+        const uint port = opts[QStringLiteral("--port")].toUInt(&ok);
+        if (!ok || port == 0 || port > 65535)
+            return usage(QStringLiteral("--port takes a number from 1 to 65535"));
+        options.port = quint16(port);
+    }
+
+    if (opts.count(QStringLiteral("--print-ca"))) {
+        QString caPath, error;
+        if (!CatalogHost::prepareCertificates(options.state, &caPath, &error)) {
+            err(error);
+            return kInvalid;
+        }
+        QFile ca(caPath);
+        if (!ca.open(QIODevice::ReadOnly)) {
+            err(QStringLiteral("cannot read %1").arg(caPath));
+            return kInvalid;
+        }
+        const QByteArray pem = ca.readAll();
+        std::fwrite(pem.constData(), 1, std::size_t(pem.size()), stdout);
+        return kOk;
+    }
+
+    CatalogHost host(options);
+    host.setLogger([](const QString &line) {
+        out(line);
+        std::fflush(stdout);
+    });
+    if (!host.start()) {
+        err(host.error());
+        return kInvalid;
+    }
+    for (const QString &p : host.problems())
+        err(QStringLiteral("catalogue problem: %1").arg(p));
+    out(QStringLiteral("lumora-catalog: serving %1 on https://127.0.0.1:%2 and https://[::1]:%2 for %3 host names; "
+                       "state in %4; CA %5")
+            .arg(options.root)
+            .arg(host.port())
+            .arg(CatalogHost::hostNames().size())
+            .arg(options.state, host.caCertificatePath()));
+    std::fflush(stdout);
+    return QCoreApplication::exec();
+}
+
+int runMarks(const QStringList &args)
+{
+    std::map<QString, QString> opts;
+    QString problem;
+    if (!readOptions(args, { QStringLiteral("--state") }, {}, opts, problem))
+        return usage(problem);
+    const QString state = opts.count(QStringLiteral("--state")) ? opts[QStringLiteral("--state")] : defaultState();
+    const QString path = state + QStringLiteral("/catalog.sqlite");
+    if (!QFile::exists(path)) {
+        err(QStringLiteral("no mark database in %1 (has the host run there?)").arg(state));
+        return kUsage;
+    }
+    MarkStore store(path);
+    if (!store.isOpen()) {
+        err(QStringLiteral("cannot open %1: %2").arg(path, store.error()));
+        return kInvalid;
+    }
+    const auto counts = store.countsByKind();
+    out(QStringLiteral("marks per kind:"));
+    if (counts.isEmpty())
+        out(QStringLiteral("  (none)"));
+    for (const auto &[kind, count] : counts)
+        out(QStringLiteral("  %1 %2").arg(kind, -16).arg(count));
+    out(QStringLiteral("last marks:"));
+    for (const MarkStore::Mark &m : store.lastMarks(20)) {
+        QString line = QStringLiteral("  %1  %2").arg(m.received.toString(Qt::ISODate)).arg(m.kind, -16);
+        if (m.songId)
+            line += QStringLiteral("  song %1").arg(*m.songId);
+        if (m.albumId)
+            line += QStringLiteral("  album %1").arg(*m.albumId);
+        if (m.artistId)
+            line += QStringLiteral("  programme %1").arg(*m.artistId);
+        if (m.title)
+            line += QStringLiteral("  \"%1\"").arg(*m.title);
+        out(line);
+    }
+    return kOk;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    // Serving draws cover pictures, which needs fonts: a GUI application on
+    // the offscreen platform, so no display is required.
+    const bool serving = argc > 1 && qstrcmp(argv[1], "serve") == 0;
+    if (serving && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> app;
+    if (serving)
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    else
+        app = std::make_unique<QCoreApplication>(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(1);
     if (args.isEmpty())
         return usage(QStringLiteral("no command given"));
@@ -212,5 +367,9 @@ int main(int argc, char *argv[])
         return runResolve(args);
     if (command == QLatin1String("hosts"))
         return runHosts(args);
+    if (command == QLatin1String("serve"))
+        return runServe(args);
+    if (command == QLatin1String("marks"))
+        return runMarks(args);
     return usage(QStringLiteral("unknown command: %1").arg(command));
 }

@@ -1,0 +1,494 @@
+// The local catalogue host, started in-process on a free port with a fresh
+// state folder, answering the app's own sources, the real HTTP client and
+// raw TLS requests.
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QAudioDevice>
+#include <QMediaDevices>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSignalSpy>
+#include <QSslConfiguration>
+#include <QSslSocket>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "catalog_host.h"
+#include "config/deployment.h"
+#include "config/global_cdn_config.h"
+#include "kesapp_api/kesapp_api_client.h"
+#include "mark_store.h"
+#include "models/song.h"
+#include "qt/audio/qt_audio_player.h"
+#include "repositories/abp_mark_data_provider.h"
+#include "repositories/album_data_provider.h"
+#include "repositories/artist_category_data_provider.h"
+#include "repositories/artist_data_provider.h"
+#include "repositories/artist_past_data_provider.h"
+#include "repositories/cdn_config_data_provider.h"
+#include "repositories/song_data_provider.h"
+#include "support/await.h"
+#include "support/temp_preferences.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Reply
+{
+    int status = 0;
+    QByteArray body;
+    QHash<QByteArray, QByteArray> headers; // lower-case names
+};
+
+QString host(const char *setting)
+{
+    QString value = Deployment::value(setting);
+    value = value.section(QLatin1Char('/'), 0, 0);
+    return value.section(QLatin1Char(':'), 0, 0);
+}
+
+QString prefixOf(const QString &setting)
+{
+    const qsizetype slash = setting.indexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : setting.mid(slash);
+}
+
+} // namespace
+
+class TestCatalogHost : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_state;
+    QTemporaryDir m_prefs;
+    std::unique_ptr<CatalogHost> m_host;
+    QNetworkAccessManager m_net;
+    quint16 m_port = 0;
+
+    QString origin(const QString &name) const
+    {
+        return QStringLiteral("https://%1:%2").arg(name).arg(m_port);
+    }
+
+    Reply get(const QString &url, const QList<QPair<QByteArray, QByteArray>> &headers = {},
+        const QByteArray &method = "GET", const QByteArray &body = {})
+    {
+        QNetworkRequest request { QUrl(url) };
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+        for (const auto &h : headers)
+            request.setRawHeader(h.first, h.second);
+        if (!body.isEmpty())
+            request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+        QNetworkReply *reply = method == "HEAD" ? m_net.head(request) : m_net.sendCustomRequest(request, method, body);
+        QSignalSpy done(reply, &QNetworkReply::finished);
+        done.wait(60000);
+        Reply r;
+        r.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        r.body = reply->readAll();
+        for (const auto &pair : reply->rawHeaderPairs())
+            r.headers.insert(pair.first.toLower(), pair.second);
+        reply->deleteLater();
+        return r;
+    }
+
+    // A request written byte for byte: no client normalises its path. The
+    // host runs on this thread, so every wait spins the event loop.
+    Reply raw(const QString &hostHeader, const QByteArray &target)
+    {
+        QSslSocket socket;
+        socket.setPeerVerifyName(QStringLiteral("catalog.lumora.localhost"));
+        QSignalSpy encrypted(&socket, &QSslSocket::encrypted);
+        QSignalSpy closed(&socket, &QAbstractSocket::disconnected);
+        socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), m_port, QStringLiteral("catalog.lumora.localhost"));
+        Reply r;
+        if (!encrypted.wait(10000)) {
+            qWarning() << "raw request: no TLS session:" << socket.errorString();
+            return r;
+        }
+        socket.write("GET " + target + " HTTP/1.1\r\nHost: " + hostHeader.toUtf8() + "\r\nConnection: close\r\n\r\n");
+        QByteArray all;
+        QElapsedTimer timer;
+        timer.start();
+        // Read until the whole answer is there or the host closes.
+        while (timer.elapsed() < 10000 && socket.state() == QAbstractSocket::ConnectedState) {
+            QTest::qWait(20);
+            all += socket.readAll();
+            const qsizetype headerEnd = all.indexOf("\r\n\r\n");
+            if (headerEnd < 0)
+                continue;
+            const QByteArray head = all.left(headerEnd).toLower();
+            const qsizetype at = head.indexOf("content-length:");
+            if (at >= 0 && all.size() >= headerEnd + 4 + head.mid(at + 15, head.indexOf("\r\n", at) - at - 15).trimmed().toLongLong())
+                break;
+        }
+        all += socket.readAll();
+        const QList<QByteArray> statusLine = all.left(all.indexOf("\r\n")).split(' ');
+        r.status = statusLine.value(1).toInt();
+        r.body = all.mid(all.indexOf("\r\n\r\n") + 4);
+        return r;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_state.isValid());
+        // A machine whose test script trusts a host CA system-wide hands it in,
+        // so GStreamer can play from this host too.
+        const QString trusted = qEnvironmentVariable("LUMORA_CATALOG_TEST_STATE");
+        if (!trusted.isEmpty() && QFile::exists(trusted + "/tls/ca.pem")) {
+            QDir().mkpath(m_state.filePath("tls"));
+            for (const char *f : { "ca.pem", "ca.key" })
+                QVERIFY(QFile::copy(trusted + "/tls/" + f, m_state.filePath(QStringLiteral("tls/") + f)));
+        }
+        CatalogHost::Options options;
+        options.root = QStringLiteral(LUMORA_SOURCE_CATALOG_DIR);
+        options.state = m_state.path();
+        options.port = 0;
+        m_host = std::make_unique<CatalogHost>(options);
+        QVERIFY2(m_host->start(), qPrintable(m_host->error()));
+        QVERIFY2(m_host->problems().isEmpty(), qPrintable(m_host->problems().join('\n')));
+        m_port = m_host->port();
+
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.addCaCertificates(QSslCertificate::fromPath(m_host->caCertificatePath()));
+        QSslConfiguration::setDefaultConfiguration(tls);
+
+        GlobalCdnConfig::settings() = CatalogHost::servedSettings(m_port);
+        QVERIFY(registerTempPreferences(m_prefs));
+    }
+
+    void keysAndCertificates()
+    {
+        QCOMPARE(QFile::permissions(m_state.filePath("tls/ca.key")) & 0x0077, QFileDevice::Permissions());
+        const auto ca = QSslCertificate::fromPath(m_host->caCertificatePath());
+        QCOMPARE(ca.size(), 1);
+        const auto server = QSslCertificate::fromPath(m_state.filePath("tls/server.pem"));
+        QCOMPARE(server.size(), 1);
+        const auto names = server.first().subjectAlternativeNames().values(QSsl::DnsEntry);
+        for (const QString &name : CatalogHost::hostNames())
+            QVERIFY2(names.contains(name), qPrintable(name));
+        QVERIFY(CatalogHost::hostNames().contains(QStringLiteral("count.") + host("dtUrl")));
+        // The CA may only vouch for loopback names and addresses.
+        QProcess openssl;
+        openssl.start("openssl", { "x509", "-in", m_host->caCertificatePath(), "-noout", "-text" });
+        QVERIFY(openssl.waitForFinished(10000));
+        const QString text = QString::fromUtf8(openssl.readAllStandardOutput());
+        QVERIFY2(text.contains("Name Constraints: critical") && text.contains("DNS:localhost"), qPrintable(text));
+    }
+
+    void configurationFiles_data()
+    {
+        QTest::addColumn<QString>("setting");
+        for (const char *name : { "pool1", "pool2", "pool3", "pool4", "pool5", "pool6", "pool7", "cdnVersionUrl" })
+            QTest::newRow(name) << Deployment::value(name);
+    }
+    void configurationFiles()
+    {
+        QFETCH(QString, setting);
+        const QString base = origin(setting.section('/', 0, 0).section(':', 0, 0)) + prefixOf(setting);
+        const Reply version = get(base + "/qvsn-cdn-r2-version.json");
+        QCOMPARE(version.status, 200);
+        QVERIFY(QJsonDocument::fromJson(version.body).object().value("cdnVersion").isDouble());
+        const Reply config = get(base + "/qvsn-cdn-r2.json");
+        QCOMPARE(config.status, 200);
+        const QJsonObject o = QJsonDocument::fromJson(config.body).object();
+        const CdnSettings served = CatalogHost::servedSettings(m_port);
+        QCOMPARE(o.size(), 16);
+        for (const GlobalCdnConfig::Setting &s : GlobalCdnConfig::table()) {
+            if (s.configKey)
+                QCOMPARE(o.value(s.configKey).toString(), served.*(s.member));
+        }
+    }
+
+    void appRefreshesItsConfiguration()
+    {
+        // The app's own refresh against this host: no failover, settings taken.
+        GlobalCdnConfig::settings().cdnVersionUrl = Deployment::value("cdnVersionUrl").replace(":8443", QStringLiteral(":%1").arg(m_port));
+        GlobalCdnConfig::settings().albumJson = QStringLiteral("stale.localhost");
+        CdnConfigDataProvider provider;
+        await(provider.seedCdnVersionUrlPool());
+        await(provider.fetchCdnConfigOnline());
+        QCOMPARE(GlobalCdnConfig::settings().albumJson, CatalogHost::servedSettings(m_port).albumJson);
+    }
+
+    void sourcesReadEveryKindOfFile()
+    {
+        GlobalCdnConfig::settings() = CatalogHost::servedSettings(m_port);
+        AlbumDataProvider albums;
+        QVERIFY(!await(albums.fetchVdlAlbumsOnline()).isEmpty());
+        QVERIFY(!await(albums.fetchKesotgAlbumsOnline()).isEmpty());
+        ArtistCategoryDataProvider categories;
+        QVERIFY(await(categories.fetchArtistCategoriesOnline()).size() > 2);
+        ArtistDataProvider artists;
+        const QList<Artist> programmes = await(artists.fetchArtistsOnline());
+        QVERIFY(!programmes.isEmpty());
+
+        SongDataProvider songs;
+        const QList<Album> vdl = await(albums.fetchVdlAlbumsOnline());
+        const QList<Song> albumSongs = await(songs.fetchAlbumSongsOnline(vdl.first().id));
+        QCOMPARE(albumSongs.size(), vdl.first().songCount);
+
+        bool sawArchive = false, sawProgramme = false, sawFeed = false;
+        for (const Artist &a : programmes) {
+            if (a.past && !sawArchive) {
+                ArtistPastDataProvider pasts;
+                const QList<ArtistPast> archive = await(pasts.fetchArtistPastsOnline(a.shortName));
+                QVERIFY2(!archive.isEmpty(), qPrintable(a.shortName));
+                QVERIFY(!await(songs.fetchAlbumSongsOnline(archive.first().albums.first().id)).isEmpty());
+                sawArchive = true;
+            }
+            if (a.id > 2000 && !sawFeed) {
+                QVERIFY2(!await(songs.fetchSongsOnline(a)).isEmpty(), qPrintable(a.shortName));
+                sawFeed = true;
+            }
+            if (a.id <= 2000 && a.id != 49 && a.id != 1000 && !sawProgramme) {
+                QVERIFY2(!await(songs.fetchSongsOnline(a)).isEmpty(), qPrintable(a.shortName));
+                sawProgramme = true;
+            }
+        }
+        QVERIFY(sawArchive && sawFeed && sawProgramme);
+
+        // Today and the 30 days before it have a listing, whatever today is.
+        const QList<Artist> days = ArtistDataProvider::get90DayArtists(QDateTime::currentDateTime());
+        QCOMPARE(days.size(), 30);
+        for (const Artist &day : { days.first(), days.last() }) {
+            const QList<Song> listing = await(songs.fetchSongsOnline(day));
+            QVERIFY2(!listing.isEmpty(), qPrintable(day.shortName));
+            QVERIFY(listing.first().avatarSq.has_value());
+            // Its audio exists on the media host.
+            QCOMPARE(get(listing.first().path, {}, "HEAD").status, 200);
+        }
+        const QString longAgo = QDate::currentDate().addDays(-60).toString("yyyyMMdd");
+        QCOMPARE(get(QStringLiteral("https://%1/all_%2_songs.json").arg(GlobalCdnConfig::settings().json, longAgo)).status, 404);
+    }
+
+    void search_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("Chinese") << QStringLiteral("圣经") << true;
+        QTest::newRow("English, other case") << QStringLiteral("verdell") << true;
+        QTest::newRow("no match") << QStringLiteral("zzq没有这个") << false;
+    }
+    void search()
+    {
+        QFETCH(QString, filter);
+        QFETCH(bool, found);
+        kesapp_api::KesappApiClient client(&m_net, Deployment::value("search-host").replace(":8443", QStringLiteral(":%1").arg(m_port)));
+        const kesapp_api::Search result = await(client.search(filter));
+        QCOMPARE(result.albums.size() + result.artists.size() > 0, found);
+        for (const auto &album : result.albums)
+            QVERIFY2(album.name.contains(filter, Qt::CaseInsensitive)
+                    || album.shortName.value_or(QString()).contains(filter, Qt::CaseInsensitive),
+                qPrintable(album.name));
+    }
+
+    void shortLinkRoundTrip()
+    {
+        const QString tiny = origin(host("tinyUrl"));
+        const QString full = QStringLiteral("https://share.lumora.localhost:8443/share/share-audio-4.html?name=%E6%99%A8&src=a b");
+        const Reply made = get(tiny + "/", {}, "POST", QJsonDocument(QJsonObject { { "fullUrl", full } }).toJson());
+        QCOMPARE(made.status, 200);
+        const QString code = QJsonDocument::fromJson(made.body).object().value("tinyUrl").toString();
+        QVERIFY(!code.isEmpty());
+        const Reply followed = get(tiny + "/" + code);
+        QCOMPARE(followed.status, 302);
+        QCOMPARE(QUrl::fromEncoded(followed.headers.value("location")), QUrl(full));
+        // The same address keeps its code.
+        const Reply again = get(tiny + "/", {}, "POST", QJsonDocument(QJsonObject { { "fullUrl", full } }).toJson());
+        QCOMPARE(QJsonDocument::fromJson(again.body).object().value("tinyUrl").toString(), code);
+
+        QCOMPARE(get(tiny + "/NoSuchCode1").status, 404);
+        for (const QByteArray &bad : { QByteArray("{\"fullUrl\":\"javascript:alert(1)\"}"), QByteArray("[1]"),
+                 QByteArray("not json"), QByteArray("{\"fullUrl\":12}") })
+            QCOMPARE(get(tiny + "/", {}, "POST", bad).status, 400);
+    }
+
+    void marksAreStored()
+    {
+        AbpMarkDataProvider marks;
+        await(marks.markAppOpened());
+        Song song;
+        song.id = 10101;
+        song.albumId = 101;
+        song.title = QStringLiteral("晨祷 · 第一讲");
+        song.artistName = QStringLiteral("Verdell");
+        await(marks.markSongPlayed(song));
+        QCOMPARE(get(origin("count." + host("dtUrl")) + "/api/app/song/mark-song-played", {}, "POST", "{}").status, 400);
+
+        MarkStore store(m_state.filePath("catalog.sqlite"), QStringLiteral("reader"));
+        QVERIFY(store.isOpen());
+        const auto last = store.lastMarks(2);
+        QCOMPARE(last.size(), 2);
+        QCOMPARE(last[0].kind, QStringLiteral("app-opened"));
+        QCOMPARE(last[1].kind, QStringLiteral("song-played"));
+        QCOMPARE(last[1].songId, std::optional<qint64>(10101));
+        QCOMPARE(last[1].albumId, std::optional<qint64>(101));
+        QCOMPARE(last[1].title, std::optional<QString>(QStringLiteral("Verdell")));
+    }
+
+    void imagesArePng_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("programme cover") << "/vdl.png" << QSize(256, 256);
+        QTest::newRow("category image") << "/cat/4001.png" << QSize(256, 256);
+        QTest::newRow("default cover") << "/qvsn.png" << QSize(256, 256);
+        QTest::newRow("artwork") << "/art/vdl.jpg" << QSize(960, 540);
+    }
+    void imagesArePng()
+    {
+        QFETCH(QString, path);
+        QFETCH(QSize, size);
+        const Reply r = get(origin(host("img")) + path);
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.headers.value("content-type"), QByteArray("image/png"));
+        QVERIFY(r.body.startsWith("\x89PNG"));
+        QCOMPARE(QImage::fromData(r.body, "PNG").size(), size);
+    }
+
+    void audioRanges_data()
+    {
+        QTest::addColumn<QByteArray>("range");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("first"); // -1: from the end
+        QTest::addColumn<int>("length");
+        QTest::newRow("none") << QByteArray() << 200 << 0 << -1;
+        QTest::newRow("closed") << QByteArray("bytes=100-199") << 206 << 100 << 100;
+        QTest::newRow("open end") << QByteArray("bytes=500-") << 206 << 500 << -1;
+        QTest::newRow("last bytes") << QByteArray("bytes=-64") << 206 << -1 << 64;
+        QTest::newRow("past the end") << QByteArray("bytes=99999999-") << 416 << 0 << 0;
+    }
+    void audioRanges()
+    {
+        QFETCH(QByteArray, range);
+        QFETCH(int, status);
+        QFETCH(int, first);
+        QFETCH(int, length);
+        const QString url = firstAlbumEpisodeUrl();
+        const Reply whole = get(url);
+        QCOMPARE(whole.status, 200);
+        QCOMPARE(whole.headers.value("content-type"), QByteArray("audio/mpeg"));
+        QVERIFY(whole.body.size() > 1000);
+        const Reply r = get(url, range.isEmpty() ? QList<QPair<QByteArray, QByteArray>>() : QList<QPair<QByteArray, QByteArray>> { { "Range", range } });
+        QCOMPARE(r.status, status);
+        if (status == 416)
+            return;
+        const qsizetype start = first < 0 ? whole.body.size() - length : first;
+        const QByteArray expected = whole.body.mid(start, length < 0 ? -1 : length);
+        QCOMPARE(r.body, expected);
+        QCOMPARE(r.headers.value("content-length").toLongLong(), expected.size());
+        if (status == 206)
+            QCOMPARE(r.headers.value("content-range"),
+                "bytes " + QByteArray::number(start) + '-' + QByteArray::number(start + expected.size() - 1) + '/'
+                    + QByteArray::number(whole.body.size()));
+    }
+
+    void realPlayerPlaysHostAudio()
+    {
+        if (QMediaDevices::audioOutputs().isEmpty())
+            QSKIP("No audio output device: start a sound server first (scripts/audio-env.sh).");
+        if (qEnvironmentVariableIsEmpty("LUMORA_CATALOG_TEST_STATE"))
+            QSKIP("GStreamer trusts only the system store: run through scripts/test.sh, which installs the host CA.");
+        QtAudioPlayer player;
+        await(player.setAudioContext());
+        QSignalSpy durations(&player, &AudioPlayer::durationChanged);
+        QSignalSpy positions(&player, &AudioPlayer::positionChanged);
+        await(player.play(firstAlbumEpisodeUrl()));
+        QTRY_VERIFY_WITH_TIMEOUT(!durations.isEmpty()
+                && durations.last().at(0).value<std::chrono::milliseconds>() > 0ms, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!positions.isEmpty()
+                && positions.last().at(0).value<std::chrono::milliseconds>() > 200ms, 30000);
+        await(player.pause());
+    }
+
+    void pages_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QByteArray>("mustContain");
+        QTest::addColumn<QByteArray>("mustNotContain");
+        QTest::newRow("episode share page escapes")
+            << QStringLiteral("/share/share-audio-4.html?name=%3Cscript%3Ealert(1)%3C/script%3E&author=A%22B&poster=javascript:x&src=https://media.lumora.localhost:8443/a.mp3")
+            << QByteArray("&lt;script&gt;alert(1)&lt;/script&gt;") << QByteArray("<script>");
+        QTest::newRow("poster must be a web address")
+            << QStringLiteral("/share/share-audio-4.html?name=x&poster=javascript:alert(1)&src=")
+            << QByteArray("<h1>x</h1>") << QByteArray("javascript:");
+        QTest::newRow("app share page") << QStringLiteral("/share/share.html")
+                                        << QByteArray("邀请您使用 Lumora APP") << QByteArray("<script");
+    }
+    void pages()
+    {
+        QFETCH(QString, url);
+        QFETCH(QByteArray, mustContain);
+        QFETCH(QByteArray, mustNotContain);
+        const Reply r = get(origin(host("shareAudioUrl")) + url);
+        QCOMPARE(r.status, 200);
+        QVERIFY2(r.body.contains(mustContain), r.body.constData());
+        QVERIFY2(!r.body.contains(mustNotContain), r.body.constData());
+    }
+
+    void unknownPaths_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::newRow("catalogue file") << origin(host("albumJson")) + "/albums/nothing.json";
+        QTest::newRow("programme episodes") << origin(host("json")) + "/songs/all_nobody_songs.json";
+        QTest::newRow("audio") << origin(host("audio")) + "/daily/xx/xx990101.mp3";
+        QTest::newRow("episode page") << origin(host("html")) + "/html/albums/1/1.html";
+        QTest::newRow("count service") << origin("count." + host("dtUrl")) + "/api/app/app/other";
+        QTest::newRow("search service") << origin(host("search-host")) + "/api/other";
+        QTest::newRow("live stream") << Deployment::value("live-stream").replace(":8443", QStringLiteral(":%1").arg(m_port));
+    }
+    void unknownPaths()
+    {
+        QFETCH(QString, url);
+        const Reply r = get(url);
+        QCOMPARE(r.status, 404);
+        QVERIFY(!r.body.isEmpty());
+    }
+
+    void hostilePaths_data()
+    {
+        QTest::addColumn<QString>("hostHeader");
+        QTest::addColumn<QByteArray>("target");
+        const QString catalog = host("albumJson");
+        QTest::newRow("dot-dot segments") << catalog << QByteArray("/albums/../make_sample_catalog.py");
+        QTest::newRow("dot-dot deep") << catalog << QByteArray("/albums/../../../CMakeLists.txt");
+        QTest::newRow("encoded slash") << catalog << QByteArray("/albums/..%2Fmake_sample_catalog.py");
+        QTest::newRow("encoded dots") << catalog << QByteArray("/albums/%2e%2e/make_sample_catalog.py");
+        QTest::newRow("encoded both") << catalog << QByteArray("/albums/%2E%2E%2F%2E%2E%2FCMakeLists.txt");
+        QTest::newRow("backslash") << catalog << QByteArray("/albums/..%5Cmake_sample_catalog.py");
+        QTest::newRow("absolute") << catalog << QByteArray("/albums/%2Fetc%2Fpasswd");
+        QTest::newRow("image dot-dot") << host("img") << QByteArray("/../../etc/passwd.png");
+        QTest::newRow("100 KB path") << catalog << QByteArray("/albums/") + QByteArray(100 * 1024, 'a');
+        QTest::newRow("not our host") << QStringLiteral("evil.example") << QByteArray("/albums/artist.json");
+    }
+    void hostilePaths()
+    {
+        QFETCH(QString, hostHeader);
+        QFETCH(QByteArray, target);
+        const Reply r = raw(hostHeader, target);
+        QVERIFY2(r.status >= 400 && r.status < 500, qPrintable(QString::number(r.status)));
+        QVERIFY(!r.body.contains("def build("));
+        QVERIFY(!r.body.contains("cmake_minimum_required"));
+        QVERIFY(!r.body.contains("root:"));
+    }
+
+private:
+    QString firstAlbumEpisodeUrl()
+    {
+        SongDataProvider songs;
+        AlbumDataProvider albums;
+        const QList<Album> vdl = await(albums.fetchVdlAlbumsOnline());
+        const QList<Song> list = await(songs.fetchAlbumSongsOnline(vdl.first().id));
+        return list.first().path;
+    }
+};
+
+QTEST_MAIN(TestCatalogHost)
+#include "tst_catalog_host.moc"

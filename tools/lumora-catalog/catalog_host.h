@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QCache>
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+#include "config/global_cdn_config.h"
+#include "https_server.h"
+
+class AudioStore;
+class CatalogIndex;
+class ImageMaker;
+class MarkStore;
+
+// Every remote service the app talks to, on this machine: configuration
+// hosts, catalogue files, audio, images, web and share pages, the count,
+// search and short-link services. One HTTPS server on 127.0.0.1 and ::1
+// answers for every host name of the deployment, by the request's Host.
+class CatalogHost : public QObject
+{
+    Q_OBJECT
+public:
+    struct Options
+    {
+        QString root; // the remote catalogue tree (albums/, songs/)
+        QString state; // certificates, database, synthesised audio
+        quint16 port = 8443;
+    };
+
+    explicit CatalogHost(Options options, QObject *parent = nullptr);
+    ~CatalogHost() override;
+
+    // Makes the certificates on first use, reads the catalogue, opens the
+    // database and listens. False with error() set when any step fails.
+    bool start();
+    QString error() const { return m_error; }
+    quint16 port() const;
+    QString caCertificatePath() const;
+    QStringList problems() const; // catalogue files that did not read
+
+    // One line per answered request.
+    void setLogger(std::function<void(const QString &line)> logger) { m_logger = std::move(logger); }
+
+    // Every host name of the deployment that the server answers for.
+    static QStringList hostNames();
+    // The host settings the configuration file hands out: the deployment's,
+    // with the port the server really listens on.
+    static CdnSettings servedSettings(quint16 port);
+    // Makes the certificates only (for installing the CA before a start).
+    static bool prepareCertificates(const QString &state, QString *caPath, QString *error);
+
+private:
+    void handle(const HttpRequest &request, const HttpResponderPtr &responder);
+    void serveConfiguration(const QString &file, const HttpResponderPtr &responder);
+    void serveCatalogueFile(const QString &folder, const QString &rest, const HttpResponderPtr &responder);
+    void serveMark(const HttpRequest &request, const QString &path, const HttpResponderPtr &responder);
+    void serveSearch(const HttpRequest &request, const HttpResponderPtr &responder);
+    void serveShortLink(const HttpRequest &request, const QString &rest, const HttpResponderPtr &responder);
+    void serveSharePage(const HttpRequest &request, const QString &path, const HttpResponderPtr &responder);
+    void serveAudio(const QString &key, const HttpRequest &request, const HttpResponderPtr &responder);
+    void serveFileBytes(const QByteArray &bytes, const QByteArray &type, const HttpRequest &request,
+        const HttpResponderPtr &responder);
+
+    Options m_options;
+    QString m_error;
+    CdnSettings m_settings;
+    std::unique_ptr<HttpsServer> m_server;
+    std::unique_ptr<CatalogIndex> m_index;
+    std::unique_ptr<MarkStore> m_marks;
+    std::unique_ptr<AudioStore> m_audio;
+    std::unique_ptr<ImageMaker> m_images;
+    QHash<QString, QByteArray> m_files; // catalogue files read so far
+    QCache<QString, QByteArray> m_audioBytes;
+    std::function<void(const QString &)> m_logger;
+};
