@@ -30,8 +30,7 @@ QCoro::Task<QList<Album>> fetchCachedAlbumsOnline(QList<Album> &cache, QString p
         // forwarding return_value), which would empty the cache.
         co_return QList<Album>(cache);
     }
-    const HttpBody body
-        = co_await HttpAccess::getOnline(remote_list::address(GlobalCdnConfig::settings().albumJson, path));
+    const HttpBody body = co_await remote_list::get(GlobalCdnConfig::settings().albumJson, path);
     auto albums = remote_list::parseAnswer<Album>(
         body, [](simdjson::dom::element el) { return Album::fromJson(el); });
     if (!albums)

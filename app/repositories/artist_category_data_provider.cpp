@@ -29,8 +29,8 @@ QCoro::Task<QList<ArtistCategory>> ArtistCategoryDataProvider::fetchArtistCatego
         // forwarding return_value), which would empty the cache.
         co_return QList<ArtistCategory>(cachedArtistCategories());
     QList<ArtistCategory> result = builtInArtistCategories();
-    const HttpBody body = co_await HttpAccess::getOnline(
-        remote_list::address(GlobalCdnConfig::settings().albumJson, QStringLiteral("/artistCategory.json")));
+    const HttpBody body = co_await remote_list::get(
+        GlobalCdnConfig::settings().albumJson, QStringLiteral("/artistCategory.json"));
     const auto remote = remote_list::parseAnswer<ArtistCategory>(
         body, [](simdjson::dom::element el) { return ArtistCategory::fromJson(el); });
     if (!remote)

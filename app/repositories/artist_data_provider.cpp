@@ -12,8 +12,8 @@ QCoro::Task<QList<Artist>> ArtistDataProvider::fetchArtistsOnline()
         // A copy: co_return of a non-const lvalue moves from it (QCoro's
         // forwarding return_value), which would empty the cache.
         co_return QList<Artist>(cachedArtists());
-    const HttpBody body = co_await HttpAccess::getOnline(
-        remote_list::address(GlobalCdnConfig::settings().albumJson, QStringLiteral("/artist.json")));
+    const HttpBody body
+        = co_await remote_list::get(GlobalCdnConfig::settings().albumJson, QStringLiteral("/artist.json"));
     auto artists = remote_list::parseAnswer<Artist>(
         body, [](simdjson::dom::element el) { return Artist::fromJson(el); });
     if (!artists)

@@ -7,8 +7,7 @@ QCoro::Task<QList<ArtistPast>> ArtistPastDataProvider::fetchArtistPastsOnline(QS
 {
     const QString path
         = QStringLiteral("/") + remote_list::fileKey(shortName) + QStringLiteral("_albums.json");
-    const HttpBody body
-        = co_await HttpAccess::getOnline(remote_list::address(GlobalCdnConfig::settings().albumJson, path));
+    const HttpBody body = co_await remote_list::get(GlobalCdnConfig::settings().albumJson, path);
     auto pasts = remote_list::parseAnswer<ArtistPast>(
         body, [](simdjson::dom::element el) { return ArtistPast::fromJson(el); });
     co_return pasts ? *pasts : QList<ArtistPast>();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <QUrl>
 
 #include <stdexcept>
@@ -38,10 +39,21 @@ struct KESAPP3_CORE_EXPORT HttpBody
 
 // One-shot requests: each uses a new client with default settings (no
 // time-out of its own, no extra headers).
+//
+// Every answer body has a cap (maxBodyBytes): a larger answer is an
+// HttpError naming the cap, and reading stops as soon as the announced
+// length or the bytes received pass it, so a broken or hostile host cannot
+// fill the memory.
 namespace HttpAccess {
-KESAPP3_CORE_EXPORT QCoro::Task<HttpBody> getOnline(QUrl url);
+// Configuration, usage marks and short links: small JSON answers.
+inline constexpr qint64 kDefaultMaxBodyBytes = qint64(1) << 20; // 1 MB
+
+KESAPP3_CORE_EXPORT QCoro::Task<HttpBody> getOnline(QUrl url, qint64 maxBodyBytes = kDefaultMaxBodyBytes);
 // body: a JSON object as text; sent with a JSON content type.
-KESAPP3_CORE_EXPORT QCoro::Task<HttpBody> postJsonOnline(QUrl url, QByteArray body);
+KESAPP3_CORE_EXPORT QCoro::Task<HttpBody> postJsonOnline(
+    QUrl url, QByteArray body, qint64 maxBodyBytes = kDefaultMaxBodyBytes);
+// "1 MB" for whole megabytes, otherwise the bytes: how errors name a cap.
+KESAPP3_CORE_EXPORT QString describeCap(qint64 bytes);
 // Whether a Content-Type header value names JSON.
 KESAPP3_CORE_EXPORT bool isJsonContentType(const QByteArray &contentType);
 } // namespace HttpAccess

@@ -53,6 +53,15 @@ std::string describe(const QUrl &address)
     return "GET " + address.toString(QUrl::RemoveUserInfo).toStdString();
 }
 
+// "1 MB" for whole megabytes, otherwise the bytes.
+std::string describeCap(qint64 bytes)
+{
+    constexpr qint64 mb = qint64(1) << 20;
+    if (bytes >= mb && bytes % mb == 0)
+        return std::to_string(bytes / mb) + " MB";
+    return std::to_string(bytes) + " bytes";
+}
+
 // Failures of the request itself, as opposed to the error Qt derives from
 // an HTTP status it did receive.
 bool isTransferError(QNetworkReply::NetworkError error)
@@ -147,9 +156,10 @@ Search parseSearch(const QString &text)
 
 } // namespace
 
-KesappApiClient::KesappApiClient(QNetworkAccessManager *httpClient, QString host)
+KesappApiClient::KesappApiClient(QNetworkAccessManager *httpClient, QString host, qint64 maxAnswerBytes)
     : m_httpClient(httpClient)
     , m_host(std::move(host))
+    , m_maxAnswerBytes(maxAnswerBytes)
 { }
 
 QNetworkAccessManager *KesappApiClient::httpClient() const
@@ -190,12 +200,41 @@ QCoro::Task<Search> KesappApiClient::_fetchSearch(QUrl address)
         if (reply)
             reply->deleteLater();
     });
-    co_await qCoro(reply.data()).waitForFinished();
+    // Stop as soon as the answer is known to be over the cap: from its
+    // announced length, or from what has arrived (no length announced, or
+    // a compressed answer that grows when inflated).
+    bool overCap = false;
+    const qint64 cap = m_maxAnswerBytes;
+    QNetworkReply *raw = reply.data();
+    const auto enforceCap = [raw, cap, &overCap] {
+        if (overCap)
+            return;
+        const QVariant announced = raw->header(QNetworkRequest::ContentLengthHeader);
+        if ((announced.isValid() && announced.toLongLong() > cap) || raw->bytesAvailable() > cap) {
+            overCap = true;
+            // Queued: not from inside the reply's signal that got us here.
+            QMetaObject::invokeMethod(raw, &QNetworkReply::abort, Qt::QueuedConnection);
+        }
+    };
+    // The checks end with this frame, which the reply may outlive a little.
+    QObject capContext;
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, &capContext, enforceCap);
+    QObject::connect(raw, &QNetworkReply::readyRead, &capContext, enforceCap);
+    co_await qCoro(raw).waitForFinished();
     if (!reply)
         throw HttpException(describe(address) + ": request abandoned");
 
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const int status = statusAttribute.isValid() ? statusAttribute.toInt() : 0;
+    const auto tooLarge = [&] {
+        return HttpException(describe(address) + ": answer larger than the " + describeCap(cap) + " limit");
+    };
+    // Cut off for its size; a failed status still says more than the size.
+    if (overCap && status != 0) {
+        if (status != 200)
+            throw HttpRequestFailure(status, describe(address) + ": status " + std::to_string(status));
+        throw tooLarge();
+    }
     const QNetworkReply::NetworkError error = reply->error();
     if (status == 0 || isTransferError(error))
         throw HttpException(describe(address) + ": " + reply->errorString().toStdString());
@@ -205,6 +244,8 @@ QCoro::Task<Search> KesappApiClient::_fetchSearch(QUrl address)
         throw HttpException(describe(address) + ": " + reply->errorString().toStdString());
 
     const QByteArray body = reply->readAll();
+    if (body.size() > cap)
+        throw tooLarge();
     try {
         co_return parseSearch(decodeBody(body, reply->rawHeader("Content-Type")));
     } catch (const JsonDecodeException &e) {

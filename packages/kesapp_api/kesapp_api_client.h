@@ -19,16 +19,25 @@ namespace kesapp_api {
 // HttpException, HttpRequestFailure, JsonDecodeException,
 // JsonDeserializationException. Nothing is retried or cached; calls are
 // independent and may overlap.
+//
+// An answer body over maxAnswerBytes is an HttpException naming the cap;
+// reading stops as soon as the announced length or the bytes received pass
+// it.
 class KesappApiClient
 {
 public:
-    explicit KesappApiClient(QNetworkAccessManager *httpClient, QString host = builtInHost());
+    // A search answer is a few pages of records; 1 MB leaves ample room.
+    static constexpr qint64 kMaxAnswerBytes = qint64(1) << 20;
+
+    explicit KesappApiClient(QNetworkAccessManager *httpClient, QString host = builtInHost(),
+        qint64 maxAnswerBytes = kMaxAnswerBytes);
 
     // The search service host this build was made for ("name[:port]").
     static QString builtInHost();
 
     QNetworkAccessManager *httpClient() const;
     QString host() const { return m_host; }
+    qint64 maxAnswerBytes() const { return m_maxAnswerBytes; }
 
     QCoro::Task<Search> search(QString term);
     QCoro::Task<Search> _fetchSearch(QUrl address);
@@ -36,6 +45,7 @@ public:
 private:
     QPointer<QNetworkAccessManager> m_httpClient;
     QString m_host;
+    qint64 m_maxAnswerBytes;
 };
 
 } // namespace kesapp_api

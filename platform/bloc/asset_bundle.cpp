@@ -67,7 +67,10 @@ QCoro::Task<QByteArray> AssetBundle::loadString(QString key)
 
 bool AssetBundle::hasReadAhead(const QByteArray &bytes)
 {
-    return bytes.capacity() - bytes.size() >= kReadAhead;
+    // Only the room after the data counts: capacity() also counts room
+    // before it, which a removal from the front leaves behind. data_ptr()
+    // is only a view of the buffer here; nothing is written or detached.
+    return const_cast<QByteArray &>(bytes).data_ptr().freeSpaceAtEnd() >= kReadAhead;
 }
 
 void AssetBundle::clearForTesting()

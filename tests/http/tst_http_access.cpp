@@ -100,6 +100,82 @@ private Q_SLOTS:
         QCOMPARE(got.data, QByteArray("[]"));
     }
 
+    // Every answer body has a cap: at the cap it is read; over it, also when
+    // a small compressed answer inflates past it, it is an error naming the
+    // cap. Without a cap given (configuration, marks, short links) it is 1 MB.
+    void bodyCap_data()
+    {
+        QTest::addColumn<qint64>("cap"); // 0: the default
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("deflated");
+        QTest::addColumn<bool>("post");
+        QTest::addColumn<QString>("error"); // empty: read
+        const QString over1000 = QStringLiteral("answer larger than the 1000 bytes limit");
+        const QString over1MB = QStringLiteral("answer larger than the 1 MB limit");
+        const qint64 mb = qint64(1) << 20;
+        QTest::newRow("at the cap") << qint64(1000) << qint64(1000) << false << false << QString();
+        QTest::newRow("one byte over") << qint64(1000) << qint64(1001) << false << false << over1000;
+        QTest::newRow("far over") << qint64(1000) << 4 * mb << false << false << over1000;
+        QTest::newRow("inflates to the cap") << qint64(1000) << qint64(1000) << true << false << QString();
+        QTest::newRow("inflates past the cap")
+            << qint64(1000) << 64 * qint64(1000) << true << false << over1000;
+        QTest::newRow("post at the cap") << qint64(1000) << qint64(1000) << false << true << QString();
+        QTest::newRow("post one byte over") << qint64(1000) << qint64(1001) << false << true << over1000;
+        QTest::newRow("default, at 1 MB") << qint64(0) << mb << false << false << QString();
+        QTest::newRow("default, one byte over") << qint64(0) << mb + 1 << false << false << over1MB;
+        QTest::newRow("post default, one byte over") << qint64(0) << mb + 1 << false << true << over1MB;
+    }
+    void bodyCap()
+    {
+        QFETCH(qint64, cap);
+        QFETCH(qint64, size);
+        QFETCH(bool, deflated);
+        QFETCH(bool, post);
+        QFETCH(QString, error);
+        // A JSON string of exactly that many bytes.
+        const QByteArray body = '"' + QByteArray(size - 2, 'a') + '"';
+        // qCompress gives a 4-byte length, then the zlib stream "deflate" names.
+        TestHost::Answer answer = TestHost::Answer::json(deflated ? qCompress(body).mid(4) : body);
+        if (deflated)
+            answer.headers = { { "Content-Encoding", "deflate" } };
+        m_host.serve("cdn.localhost", "/capped", answer);
+        const QUrl address = url("cdn.localhost", "/capped");
+        const auto send = [&] {
+            if (post)
+                return cap > 0 ? HttpAccess::postJsonOnline(address, "{}", cap)
+                               : HttpAccess::postJsonOnline(address, "{}");
+            return cap > 0 ? HttpAccess::getOnline(address, cap) : HttpAccess::getOnline(address);
+        };
+
+        if (error.isEmpty()) {
+            const HttpBody got = await(send());
+            QVERIFY(got.isJson());
+            QCOMPARE(got.data.size(), body.size());
+            QCOMPARE(got.data, body);
+            return;
+        }
+        try {
+            await(send());
+            QFAIL("an answer over the cap was read");
+        } catch (const HttpError &e) {
+            QVERIFY2(QString::fromUtf8(e.what()).contains(error), e.what());
+        }
+    }
+
+    // The announced length alone ends it: this answer promises 1000 bytes
+    // and breaks off after a few, so only the up-front check names the cap.
+    void announcedLengthOverTheCapEndsAtOnce()
+    {
+        m_host.serve("cdn.localhost", "/promise", TestHost::Answer::dropped());
+        try {
+            await(HttpAccess::getOnline(url("cdn.localhost", "/promise"), 500));
+            QFAIL("a broken answer was read");
+        } catch (const HttpError &e) {
+            QVERIFY2(
+                QString::fromUtf8(e.what()).contains("answer larger than the 500 bytes limit"), e.what());
+        }
+    }
+
     void answersByHostAndOnce()
     {
         m_host.serve("cdn.localhost", "/v", TestHost::Answer::json("1"));

@@ -3,9 +3,13 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 #include "../providers/fake_audio_player.h"
@@ -21,7 +25,10 @@ using namespace std::chrono_literals;
 using ms = std::chrono::milliseconds;
 using PlayerState = AudioPlayer::PlayerState;
 
+using Gesture = std::function<void(QSlider *)>;
+
 Q_DECLARE_METATYPE(PlayerState)
+Q_DECLARE_METATYPE(Gesture)
 
 namespace {
 
@@ -37,6 +44,23 @@ Song song(qint64 id)
 std::optional<ms> fromMs(qint64 v)
 {
     return v < 0 ? std::nullopt : std::optional<ms>(ms(v));
+}
+
+// Where the style draws the handle (QSlider keeps its own option protected).
+QRect handleRect(QSlider *slider)
+{
+    QStyleOptionSlider opt;
+    opt.initFrom(slider);
+    opt.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
+    opt.orientation = slider->orientation();
+    opt.minimum = slider->minimum();
+    opt.maximum = slider->maximum();
+    opt.sliderPosition = slider->sliderPosition();
+    opt.sliderValue = slider->value();
+    opt.singleStep = slider->singleStep();
+    opt.pageStep = slider->pageStep();
+    opt.upsideDown = slider->invertedAppearance() != (opt.direction == Qt::RightToLeft);
+    return slider->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, slider);
 }
 
 } // namespace
@@ -179,6 +203,76 @@ private Q_SLOTS:
         QCOMPARE(p->position(), ms(101s));
         QCOMPARE(m_model->position(), ms(101s));
         QCOMPARE(slider->value(), qRound(101.0 / 200 * Player::sliderSteps));
+    }
+
+    // However the handle is moved, the player seeks to where it ended, and
+    // the player's position events do not pull it back meanwhile.
+    void everyMoveOfTheHandleSeeks_data()
+    {
+        QTest::addColumn<Gesture>("gesture");
+        QTest::newRow("click on the track") << Gesture([](QSlider *s) {
+            // Far right of the handle: a page step, or a jump where the style sets absolutely.
+            QTest::mouseClick(s, Qt::LeftButton, {}, QPoint(s->width() * 9 / 10, s->height() / 2));
+        });
+        QTest::newRow("wheel") << Gesture([](QSlider *s) {
+            const QPointF at(s->width() / 2.0, s->height() / 2.0);
+            QWheelEvent wheel(at, s->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                Qt::NoScrollPhase, false);
+            QApplication::sendEvent(s, &wheel);
+        });
+        QTest::newRow("arrow key") << Gesture([](QSlider *s) { QTest::keyClick(s, Qt::Key_Right); });
+        QTest::newRow("page key") << Gesture([](QSlider *s) { QTest::keyClick(s, Qt::Key_PageDown); });
+        QTest::newRow("home key") << Gesture([](QSlider *s) { QTest::keyClick(s, Qt::Key_Home); });
+        QTest::newRow("drag") << Gesture([](QSlider *s) {
+            const QPoint from = handleRect(s).center();
+            QTest::mousePress(s, Qt::LeftButton, {}, from);
+            QTest::mouseMove(s, from + QPoint(s->width() / 4, 0));
+            QTest::mouseRelease(s, Qt::LeftButton, {}, from + QPoint(s->width() / 4, 0));
+        });
+    }
+    void everyMoveOfTheHandleSeeks()
+    {
+        QFETCH(Gesture, gesture);
+        auto p = strip();
+        p->resize(480, 160);
+        p->show();
+        QVERIFY(QTest::qWaitForWindowExposed(p.get()));
+        auto *slider = p->findChild<QSlider *>("slider");
+        // One slider step per second.
+        Q_EMIT player()->durationChanged(1000s);
+        Q_EMIT player()->positionChanged(300s);
+        QCOMPARE(slider->value(), 300);
+
+        player()->hold = true;
+        gesture(slider);
+        const int ended = slider->value();
+        QVERIFY(ended != 300);
+        const QStringList seeks = player()->calls.filter("seek");
+        QVERIFY(!seeks.isEmpty());
+        QCOMPARE(seeks.last(), QStringLiteral("seek %1").arg(ended * 1000));
+        QCOMPARE(p->position(), ms(std::chrono::seconds(ended)));
+
+        // The player still plays where it was until the seek is done.
+        Q_EMIT player()->positionChanged(300500ms);
+        QCOMPARE(slider->value(), ended);
+        QCOMPARE(p->position(), ms(std::chrono::seconds(ended)));
+
+        player()->release();
+        QTRY_VERIFY(!p->isSeeking());
+        Q_EMIT player()->positionChanged(ms(ended * 1000 + 400));
+        QCOMPARE(slider->value(), ended);
+        QCOMPARE(m_model->position(), ms(ended * 1000 + 400));
+        QCOMPARE(text(*p, "positionLabel"), Player::_formatDuration(std::chrono::seconds(ended)));
+    }
+
+    void moveWithoutLengthReturnsHandle()
+    {
+        auto p = strip();
+        auto *slider = p->findChild<QSlider *>("slider");
+        QTest::keyClick(slider, Qt::Key_PageUp);
+        QCOMPARE(slider->value(), 0);
+        QVERIFY(!p->isSeeking());
+        QVERIFY(player()->calls.filter("seek").isEmpty());
     }
 
     void dragRoundsHalfSecondsUp()

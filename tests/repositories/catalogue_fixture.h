@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QList>
+#include <QPair>
 #include <QString>
 
 #include <stdexcept>
@@ -9,6 +11,7 @@
 #include "config/global_cdn_config.h"
 #include "models/artist.h"
 #include "repositories/catalogue_cache.h"
+#include "repositories/remote_list.h"
 #include "support/test_host.h"
 
 // A catalogue host (remote album, programme and archive lists) and an
@@ -30,7 +33,7 @@ inline QByteArray readFile(const QString &path)
 // The sample remote lists that ship with the catalogue tools.
 inline QByteArray sampleRemote(const QString &name)
 {
-    return readFile(QStringLiteral(LUMORA_TEST_SUPPORT_DIR "/../../tools/catalog/remote/") + name);
+    return readFile(QStringLiteral(LUMORA_TEST_SUPPORT_DIR "/../../tools/catalog/remote/albums/") + name);
 }
 
 // A visible programme whose name is its short name.
@@ -51,6 +54,20 @@ inline QByteArray asset(const QString &name)
     return readFile(QStringLiteral(":/assets/") + name);
 }
 
+// Answers that hold no list: no body at all, or a JSON value of length 0.
+// A list fetch returns what it has for each of them and keeps nothing.
+inline QList<QPair<QByteArray, TestHost::Answer>> emptyListAnswers()
+{
+    return {
+        { "no body", TestHost::Answer::json("") },
+        { "no body, no type", TestHost::Answer::withStatus(200) },
+        { "null", TestHost::Answer::json("null") },
+        { "empty array", TestHost::Answer::json("[ ]") },
+        { "empty object", TestHost::Answer::json("{}") },
+        { "empty string", TestHost::Answer::json("\"\"") },
+    };
+}
+
 // Starts the host (once per suite) and points the settings at it.
 inline bool start(TestHost &host)
 {
@@ -62,13 +79,14 @@ inline bool start(TestHost &host)
     return true;
 }
 
-// Between tests: no answers, no recorded requests, empty caches, settings
-// pointing at the host again.
+// Between tests: no answers, no recorded requests, empty caches, the real
+// list cap, settings pointing at the host again.
 inline void reset(TestHost &host)
 {
     host.clearAnswers();
     host.clearRequests();
     resetCatalogueCachesForTesting();
+    remote_list::setMaxAnswerBytesForTesting(0);
     GlobalCdnConfig::resetToDefaults();
     GlobalCdnConfig::settings().albumJson = host.hostPort(kCatalogHost);
     GlobalCdnConfig::settings().json = host.hostPort(kJsonHost);

@@ -9,6 +9,7 @@
 #include "repositories/album_repository.h"
 #include "support/await.h"
 #include "utils/album_filter.h"
+#include "utils/http_access.h"
 #include "utils/filter_error.h"
 #include "utils/parse_list.h"
 
@@ -127,20 +128,82 @@ private Q_SLOTS:
 
     void emptyAnswerLeavesCacheEmpty_data()
     {
+        QTest::addColumn<QString>("path");
         QTest::addColumn<TestHost::Answer>("answer");
-        QTest::newRow("empty array") << TestHost::Answer::json("[]");
-        QTest::newRow("no body") << TestHost::Answer::json("");
-        QTest::newRow("null") << TestHost::Answer::json("null");
+        for (const QString &path : { kVdlPath, kKesotgPath }) {
+            for (const auto &[name, answer] : emptyListAnswers())
+                QTest::addRow("%s %s", qPrintable(path), name.constData()) << path << answer;
+        }
     }
     void emptyAnswerLeavesCacheEmpty()
     {
+        QFETCH(QString, path);
         QFETCH(TestHost::Answer, answer);
-        m_host.serve(kCatalogHost, kVdlPath, answer);
+        m_host.serve(kCatalogHost, path, answer);
         AlbumDataProvider provider;
-        QVERIFY(await(provider.fetchVdlAlbumsOnline()).isEmpty());
-        QVERIFY(cachedVdlAlbums().isEmpty());
-        QVERIFY(await(provider.fetchVdlAlbumsOnline()).isEmpty());
-        QCOMPARE(m_host.requestsTo(kVdlPath).size(), 2);
+        const auto fetch = [&] {
+            return path == kVdlPath ? provider.fetchVdlAlbumsOnline() : provider.fetchKesotgAlbumsOnline();
+        };
+        const QList<Album> &cache = path == kVdlPath ? cachedVdlAlbums() : cachedKesotgAlbums();
+        QVERIFY(await(fetch()).isEmpty());
+        QVERIFY(cache.isEmpty());
+        QVERIFY(await(fetch()).isEmpty());
+        QCOMPARE(m_host.requestsTo(path).size(), 2);
+    }
+
+    // A list answer has a cap: at the cap it is read and kept, one byte over
+    // it is an error naming the cap and nothing is kept. The real cap leaves
+    // room for catalogue files far above the 1 MB of small answers.
+    void listAnswerCap_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("testCap"); // a cap as large as the answer, less "over"
+        QTest::addColumn<qint64>("over"); // bytes by which the answer passes the cap
+        for (const QString &path : { kVdlPath, kKesotgPath }) {
+            const QByteArray p = path.toUtf8();
+            QTest::addRow("%s at the cap", p.constData()) << path << true << qint64(0);
+            QTest::addRow("%s one byte over", p.constData()) << path << true << qint64(1);
+        }
+        QTest::newRow("over 1 MB, real cap") << kVdlPath << false << qint64(0);
+    }
+    void listAnswerCap()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, testCap);
+        QFETCH(qint64, over);
+        QByteArray list = "[" + albumJson(1, "first", 1000);
+        // Long names take the answer for the real cap past 1 MB.
+        for (int i = 2; !testCap && list.size() <= (1 << 20); ++i)
+            list += "," + albumJson(i, QByteArray(1000, 'n'), 1000);
+        list += "]";
+        m_host.serve(kCatalogHost, path, TestHost::Answer::json(list));
+        if (testCap)
+            remote_list::setMaxAnswerBytesForTesting(list.size() - over);
+
+        AlbumDataProvider provider;
+        const auto fetch = [&] {
+            return path == kVdlPath ? provider.fetchVdlAlbumsOnline() : provider.fetchKesotgAlbumsOnline();
+        };
+        const QList<Album> &cache = path == kVdlPath ? cachedVdlAlbums() : cachedKesotgAlbums();
+        if (over <= 0) {
+            const QList<Album> albums = await(fetch());
+            QCOMPARE(albums.first().name, QStringLiteral("first"));
+            QCOMPARE(cache, albums);
+            return;
+        }
+        try {
+            await(fetch());
+            QFAIL("an answer over the cap was read");
+        } catch (const HttpError &e) {
+            const QString expected
+                = QStringLiteral("answer larger than the %1 bytes limit").arg(list.size() - over);
+            QVERIFY2(QString::fromUtf8(e.what()).contains(expected), e.what());
+        }
+        QVERIFY(cache.isEmpty());
+        // Nothing was kept: with room again, the next fetch asks the host.
+        remote_list::setMaxAnswerBytesForTesting(0);
+        QCOMPARE(names(await(fetch())), QStringList { "first" });
+        QCOMPARE(m_host.requestsTo(path).size(), 2);
     }
 
     void failedListIsAnErrorAndNotCached_data()
@@ -152,6 +215,9 @@ private Q_SLOTS:
         QTest::newRow("html page") << TestHost::Answer::text("<html><body>[]</body></html>", "text/html");
         QTest::newRow("array as plain text") << TestHost::Answer::text(oneAlbumPerCategory("vdl"));
         QTest::newRow("object") << TestHost::Answer::json(R"({"albums": []})");
+        QTest::newRow("text of an empty list") << TestHost::Answer::json(R"("[]")");
+        QTest::newRow("zero") << TestHost::Answer::json("0");
+        QTest::newRow("false") << TestHost::Answer::json("false");
         QTest::newRow("not json") << TestHost::Answer::json("[{\"id\": 1,");
         QTest::newRow("element not an object")
             << TestHost::Answer::json("[" + albumJson(1, "a", 1000) + ", 7]");

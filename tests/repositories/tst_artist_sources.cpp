@@ -145,7 +145,8 @@ private Q_SLOTS:
             QTest::addRow("%s dropped", p.constData()) << path << TestHost::Answer::dropped();
             QTest::addRow("%s html", p.constData())
                 << path << TestHost::Answer::text("<html>oops</html>", "text/html");
-            QTest::addRow("%s object", p.constData()) << path << TestHost::Answer::json("{}");
+            QTest::addRow("%s object", p.constData()) << path << TestHost::Answer::json(R"({"list":[]})");
+            QTest::addRow("%s text", p.constData()) << path << TestHost::Answer::json(R"(" ")");
         }
         QTest::newRow("programme without oneword")
             << kArtistsPath
@@ -182,6 +183,37 @@ private Q_SLOTS:
         QVERIFY(await(repository.getArtistsByCategoryId(1)).isEmpty());
         QVERIFY(await(repository.fetchArtistByNameOnline("early")).isEmpty());
         QCOMPARE(m_host.requestsTo(kArtistsPath).size(), 2);
+    }
+
+    // An answer with no list in it gives the list as it starts (nothing, or
+    // the two built-in categories) and is not kept: the next call asks again.
+    void emptyAnswerGivesListAsItStarts_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<TestHost::Answer>("answer");
+        for (const QString &path : { kArtistsPath, kCategoriesPath, QStringLiteral("/abc_albums.json") }) {
+            for (const auto &[name, answer] : emptyListAnswers())
+                QTest::addRow("%s %s", qPrintable(path), name.constData()) << path << answer;
+        }
+    }
+    void emptyAnswerGivesListAsItStarts()
+    {
+        QFETCH(QString, path);
+        QFETCH(TestHost::Answer, answer);
+        m_host.serve(kCatalogHost, path, answer);
+        for (int call = 0; call < 2; ++call) {
+            if (path == kArtistsPath) {
+                QVERIFY(await(ArtistDataProvider().fetchArtistsOnline()).isEmpty());
+                QVERIFY(cachedArtists().isEmpty());
+            } else if (path == kCategoriesPath) {
+                QCOMPARE(categoryNames(await(ArtistCategoryDataProvider().fetchArtistCategoriesOnline())),
+                    (QStringList { "当日节目", "每日更新" }));
+                QVERIFY(cachedArtistCategories().isEmpty());
+            } else {
+                QVERIFY(await(ArtistPastRepository().getArtistPasts("abc")).isEmpty());
+            }
+        }
+        QCOMPARE(m_host.requestsTo(path).size(), 2);
     }
 
     void dailyUpdatesAreDateProgrammes()

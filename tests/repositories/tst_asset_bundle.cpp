@@ -47,6 +47,36 @@ private Q_SLOTS:
         tight.squeeze();
         QVERIFY(!AssetBundle::hasReadAhead(tight));
     }
+
+    // Only room after the end counts: a buffer whose front was removed keeps
+    // that room before its data, where a read ahead must not go.
+    void readAheadIsRoomAfterTheEnd_data()
+    {
+        QTest::addColumn<qsizetype>("front"); // bytes removed from the front
+        QTest::addColumn<qsizetype>("after"); // room left after the data
+        QTest::addColumn<bool>("readAhead");
+        const qsizetype n = AssetBundle::kReadAhead;
+        QTest::newRow("room after") << qsizetype(0) << 4 * n << true;
+        QTest::newRow("front removed, room after") << n << n << true;
+        QTest::newRow("front removed, room only before") << 2 * n << qsizetype(8) << false;
+    }
+    void readAheadIsRoomAfterTheEnd()
+    {
+        QFETCH(qsizetype, front);
+        QFETCH(qsizetype, after);
+        QFETCH(bool, readAhead);
+        const QByteArray list = AssetBundle::load("assets/albumCategory.json");
+        QByteArray bytes;
+        bytes.reserve(front + list.size() + after);
+        bytes.append(QByteArray(front, ' '));
+        bytes.append(list);
+        bytes.remove(0, front);
+        QCOMPARE(bytes, list);
+        QCOMPARE(bytes.capacity() - bytes.size(), front + after);
+        QCOMPARE(AssetBundle::hasReadAhead(bytes), readAhead);
+        // In place or copied first, the parse is the same.
+        QCOMPARE(parseAlbumCategory(bytes), parseAlbumCategory(QByteArray(list.constData(), list.size())));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestAssetBundle)

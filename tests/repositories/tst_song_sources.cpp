@@ -1,6 +1,7 @@
 // Episode lists: the live stream, the built-in programme list, the
 // programme and official feed lists with their keys and orders, the remote
 // album lists, the line assets by album id and the Bible edition lookups.
+#include <QScopeGuard>
 #include <QtTest>
 
 #include "catalogue_fixture.h"
@@ -166,21 +167,30 @@ private Q_SLOTS:
         m_host.setFallback(TestHost::Answer::withStatus(404));
     }
 
-    void emptyProgrammeList_data()
+    // An answer with no list in it is an empty episode list, for a
+    // programme (ordinary or feed) and for an album alike.
+    void emptyEpisodeList_data()
     {
-        QTest::addColumn<qint64>("id");
+        QTest::addColumn<qint64>("id"); // programme id; 0: the album list
         QTest::addColumn<TestHost::Answer>("answer");
-        QTest::newRow("ordinary empty array") << qint64(12) << TestHost::Answer::json("[]");
-        QTest::newRow("feed no body") << qint64(2001) << TestHost::Answer::json("");
+        for (const auto &[kind, id] : { std::pair { "ordinary", qint64(12) },
+                 std::pair { "feed", qint64(2001) }, std::pair { "album", qint64(0) } }) {
+            for (const auto &[name, answer] : emptyListAnswers())
+                QTest::addRow("%s %s", kind, name.constData()) << id << answer;
+        }
     }
-    void emptyProgrammeList()
+    void emptyEpisodeList()
     {
         QFETCH(qint64, id);
         QFETCH(TestHost::Answer, answer);
         m_host.setFallback(answer);
+        const auto restore = qScopeGuard([this] { m_host.setFallback(TestHost::Answer::withStatus(404)); });
         SongRepository repository;
-        QVERIFY(await(repository.fetchSongsOnline(programme(id, "p"), true)).isEmpty());
-        m_host.setFallback(TestHost::Answer::withStatus(404));
+        if (id == 0)
+            QVERIFY(await(repository.fetchAlbumSongsOnline(9050)).isEmpty());
+        else
+            QVERIFY(await(repository.fetchSongsOnline(programme(id, "p"), true)).isEmpty());
+        QCOMPARE(m_host.requests().size(), 1);
     }
 
     void remoteAlbum()

@@ -387,6 +387,53 @@ private Q_SLOTS:
             kesapp_repository::SearchException, await(m_repository->search(QStringLiteral("x"))));
     }
 
+    // An answer over the client's cap is an HttpException naming the cap,
+    // also when a small compressed answer inflates past it; the default cap
+    // is 1 MB.
+    void answerSizeCap_data()
+    {
+        QTest::addColumn<qint64>("cap"); // 0: the default
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("deflated");
+        QTest::addColumn<QString>("error"); // empty: a result
+        const QString over1000 = QStringLiteral("answer larger than the 1000 bytes limit");
+        const qint64 mb = qint64(1) << 20;
+        QTest::newRow("at the cap") << qint64(1000) << qint64(1000) << false << QString();
+        QTest::newRow("one byte over") << qint64(1000) << qint64(1001) << false << over1000;
+        QTest::newRow("inflates past the cap") << qint64(1000) << qint64(64000) << true << over1000;
+        QTest::newRow("default, at 1 MB") << qint64(0) << mb << false << QString();
+        QTest::newRow("default, one byte over")
+            << qint64(0) << mb + 1 << false << QStringLiteral("answer larger than the 1 MB limit");
+    }
+    void answerSizeCap()
+    {
+        QFETCH(qint64, cap);
+        QFETCH(qint64, size);
+        QFETCH(bool, deflated);
+        QFETCH(QString, error);
+        // A valid answer of exactly that many bytes (unknown keys are ignored).
+        const QByteArray body = "{\"pad\":\"" + QByteArray(size - 10, 'a') + "\"}";
+        TestHost::Answer answer = TestHost::Answer::json(deflated ? qCompress(body).mid(4) : body);
+        if (deflated)
+            answer.headers = { { "Content-Encoding", "deflate" } };
+        m_host.serve(searchHost, searchPath, answer);
+        const QString host = m_host.hostPort(searchHost);
+        const auto client = cap > 0 ? std::make_unique<kesapp_api::KesappApiClient>(&m_http, host, cap)
+                                    : std::make_unique<kesapp_api::KesappApiClient>(&m_http, host);
+        const auto search = [&] { return client->search(QStringLiteral("x")); };
+
+        if (error.isEmpty()) {
+            QCOMPARE(await(search()), Search {});
+            return;
+        }
+        try {
+            await(search());
+            QFAIL("an answer over the cap was read");
+        } catch (const kesapp_api::HttpException &e) {
+            QVERIFY2(QString::fromUtf8(e.what()).contains(error), e.what());
+        }
+    }
+
     void refusedConnectionIsHttpException()
     {
         // Nothing listens on port 1.

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QUrlQuery>
 
@@ -109,6 +110,36 @@ private Q_SLOTS:
         QCOMPARE(query.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded), subject);
         QCOMPARE(query.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded), text);
         dialog->close();
+    }
+
+    // Each share is its own dialog under the app window: closing one, even
+    // while it was the active window when the next share opened, leaves
+    // the next one open.
+    void sharesInARowAreIndependent()
+    {
+        QWidget window;
+        window.resize(800, 600);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        DesktopShareSheet sheet;
+        QPointer<QDialog> first = open(sheet, subject);
+        QVERIFY(first);
+        QVERIFY(QTest::qWaitForWindowActive(first));
+        QPointer<QDialog> second = open(sheet, QStringLiteral("第二个"));
+        QVERIFY(second);
+        QVERIFY(second != first);
+        QCOMPARE(first->parentWidget(), &window);
+        QCOMPARE(second->parentWidget(), &window);
+
+        QTest::mouseClick(first->findChild<QPushButton *>(QStringLiteral("closeButton")), Qt::LeftButton);
+        QTRY_VERIFY(!first);
+        QVERIFY(second);
+        QVERIFY(second->isVisible());
+        QCOMPARE(sheet.currentDialog(), second.data());
+        second->close();
+        QTRY_VERIFY(!second);
     }
 
     void mailRefused()

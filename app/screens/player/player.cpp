@@ -90,15 +90,10 @@ Player::Player(std::shared_ptr<SongModel> songModel, bool autoPlay, QWidget *par
     setObjectName(QStringLiteral("player"));
     Q_ASSERT(m_songData);
 
-    // The played mark goes to the processor of the enclosing scope.
-    std::shared_ptr<AbpMarkBloc> bloc;
-    if (Scope *scope = Scope::of(this)) {
-        try {
-            bloc = scope->lookup<AbpMarkBloc>();
-        } catch (const std::exception &) {
-            // This scope provides none; fall back to the one handed in.
-        }
-    }
+    // The played mark goes to the processor the enclosing scopes provide
+    // (the app's, however many screen scopes lie between); the one handed
+    // in serves only where none does, as in tools that count no plays.
+    std::shared_ptr<AbpMarkBloc> bloc = Scope::tryLookupFrom<AbpMarkBloc>(this);
     if (!bloc)
         bloc = std::move(abpMarkBloc);
     if (bloc)
@@ -178,10 +173,16 @@ void Player::_controllers()
     m_slider = new QSlider(Qt::Horizontal, this);
     m_slider->setObjectName(QStringLiteral("slider"));
     m_slider->setRange(0, sliderSteps);
-    m_slider->setFocusPolicy(Qt::NoFocus);
-    connect(m_slider, &QSlider::sliderPressed, this, [this] { m_isSeeking = true; });
+    // Reachable by keyboard: the arrows, PageUp/PageDown, Home and End seek.
+    m_slider->setFocusPolicy(Qt::StrongFocus);
+    m_slider->setAccessibleName(tr("Progress"));
+    connect(m_slider, &QSlider::sliderPressed, this, [this] {
+        ++m_seekTicket;
+        m_isSeeking = true;
+    });
     connect(m_slider, &QSlider::sliderMoved, this, &Player::onSliderMoved);
-    connect(m_slider, &QSlider::sliderReleased, this, [this] { onSliderReleased(); });
+    connect(m_slider, &QSlider::sliderReleased, this, [this] { seekTo(m_slider->value()); });
+    connect(m_slider, &QSlider::valueChanged, this, &Player::onSliderValueChanged);
 
     // The time row: small grey text, elapsed on the left, length on the right.
     m_positionLabel = new QLabel(this);
@@ -259,9 +260,11 @@ void Player::rebuild()
         m_playNowHandled = false;
     }
 
-    if (!m_isSeeking) {
+    if (!m_isSeeking && !m_slider->isSliderDown()) {
         const double v = sliderValue(m_position, m_duration);
+        m_showingPosition = true;
         m_slider->setValue(int(std::lround(v * sliderSteps)));
+        m_showingPosition = false;
     }
     m_positionLabel->setText(_formatDuration(m_position));
     m_durationLabel->setText(_formatDuration(m_duration));
@@ -338,15 +341,26 @@ void Player::onSliderMoved(int value)
         setState([&] { m_position = *p; });
 }
 
-QCoro::Task<> Player::onSliderReleased()
+void Player::onSliderValueChanged(int value)
+{
+    // A drag seeks when it ends; the player's own position is no seek.
+    if (m_showingPosition || m_slider->isSliderDown())
+        return;
+    seekTo(value);
+}
+
+QCoro::Task<> Player::seekTo(int value)
 {
     QPointer<Player> self(this);
-    const auto target = positionAt(double(m_slider->value()) / sliderSteps);
+    const quint64 ticket = ++m_seekTicket;
+    const auto target = positionAt(double(value) / sliderSteps);
     if (!target || !m_audioPlayer) {
+        // Nowhere to go: the handle returns to the player's position.
         m_isSeeking = false;
         rebuild();
         co_return;
     }
+    m_isSeeking = true;
     setState([&] { m_position = *target; });
     QPointer<AudioPlayer> player(m_audioPlayer);
     try {
@@ -356,6 +370,6 @@ QCoro::Task<> Player::onSliderReleased()
         qDebug() << "seek failed:" << e.what();
         co_return;
     }
-    if (self)
+    if (self && ticket == m_seekTicket)
         m_isSeeking = false;
 }

@@ -62,7 +62,11 @@ private:
     void setState(const std::function<void()> &change);
     void startCurrent();
     void onSliderMoved(int value);
-    QCoro::Task<> onSliderReleased();
+    // A move of the handle that is not a drag: a click on the track, the
+    // wheel or a key. It seeks at once to where the handle ended.
+    void onSliderValueChanged(int value);
+    // Seeks to the slider value, holding off position events until done.
+    QCoro::Task<> seekTo(int value);
     std::optional<Duration> positionAt(double v) const;
 
     std::optional<Duration> m_duration;
@@ -76,6 +80,12 @@ private:
     // One start per raise of playNow: further rebuilds while it stays
     // raised would start the same entry again and mark it twice.
     bool m_playNowHandled = false;
+    // Set while rebuild moves the handle to the player's position, so that
+    // move is not taken for the user's.
+    bool m_showingPosition = false;
+    // Only the latest seek (or a drag begun after it) ends the hold on
+    // position events; an earlier seek finishing must not end a later one.
+    quint64 m_seekTicket = 0;
 
     QSlider *m_slider = nullptr;
     QLabel *m_positionLabel = nullptr;

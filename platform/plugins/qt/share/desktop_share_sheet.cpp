@@ -14,6 +14,33 @@
 #include "url_launcher.h"
 #include "widgets/toast.h"
 
+namespace {
+
+// The app window a share dialog belongs to. Never another share dialog or a
+// popup: closing that would take this dialog with it, so shares in a row
+// would not be independent.
+QWidget *ownerWindow(const QRect &origin)
+{
+    // Up from the active window to the window nothing owns.
+    QWidget *w = QApplication::activeWindow();
+    while (w && w->parentWidget())
+        w = w->parentWidget()->window();
+    if (w && w->windowType() == Qt::Window)
+        return w;
+    // Nothing active (focus may have gone during the short-link request),
+    // or a popup of its own: the app window the sheet is anchored to.
+    if (!origin.isValid())
+        return nullptr;
+    const QWidgetList tops = QApplication::topLevelWidgets();
+    for (QWidget *top : tops) {
+        if (top->windowType() == Qt::Window && top->isVisible() && top->geometry().contains(origin.center()))
+            return top;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 DesktopShareSheet::~DesktopShareSheet()
 {
     // Dialogs are top-level and outlive nothing they point into except
@@ -33,7 +60,7 @@ QUrl DesktopShareSheet::mailUrl(const QString &subject, const QString &body)
 
 void DesktopShareSheet::share(const QString &text, const QString &subject, const QRect &origin)
 {
-    auto *dialog = new QDialog(QApplication::activeWindow());
+    auto *dialog = new QDialog(ownerWindow(origin));
     dialog->setObjectName(QStringLiteral("shareSheetDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(subject.isEmpty() ? QStringLiteral("分享") : subject);
