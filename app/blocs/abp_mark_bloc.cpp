@@ -27,9 +27,9 @@ void AbpMarkBloc::add(AbpMarkEvent event)
 {
     // Handlers start at once and do not wait for one another.
     if (std::holds_alternative<MarkAppOpened>(event))
-        launch(onAppOpened());
+        launch(&AbpMarkBloc::onAppOpened);
     else
-        launch(onMark(std::move(event)));
+        launch(&AbpMarkBloc::onMark, std::move(event));
 }
 
 QCoro::Task<> AbpMarkBloc::onAppOpened()

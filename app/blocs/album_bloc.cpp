@@ -11,7 +11,7 @@ AlbumBloc::AlbumBloc(std::unique_ptr<AlbumRepository> repository)
 
 void AlbumBloc::add(AlbumEvent event)
 {
-    launch(onFetch(std::get<FetchAlbum>(std::move(event))));
+    launch(&AlbumBloc::onFetch, std::get<FetchAlbum>(std::move(event)));
 }
 
 QCoro::Task<> AlbumBloc::onFetch(FetchAlbum event)

@@ -11,7 +11,7 @@ AlbumCategoryBloc::AlbumCategoryBloc(std::unique_ptr<AlbumCategoryRepository> re
 
 void AlbumCategoryBloc::add(AlbumCategoryEvent event)
 {
-    launch(onFetch(std::get<FetchAlbumCategory>(std::move(event))));
+    launch(&AlbumCategoryBloc::onFetch, std::get<FetchAlbumCategory>(std::move(event)));
 }
 
 QCoro::Task<> AlbumCategoryBloc::onFetch(FetchAlbumCategory event)

@@ -11,7 +11,7 @@ ArtistBloc::ArtistBloc(std::unique_ptr<ArtistRepository> repository)
 
 void ArtistBloc::add(ArtistEvent event)
 {
-    launch(onFetch(std::get<FetchArtist>(std::move(event))));
+    launch(&ArtistBloc::onFetch, std::get<FetchArtist>(std::move(event)));
 }
 
 QCoro::Task<> ArtistBloc::onFetch(FetchArtist event)

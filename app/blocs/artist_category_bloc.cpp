@@ -11,7 +11,7 @@ ArtistCategoryBloc::ArtistCategoryBloc(std::unique_ptr<ArtistCategoryRepository>
 
 void ArtistCategoryBloc::add(ArtistCategoryEvent event)
 {
-    launch(onFetch(std::get<FetchArtistCategory>(std::move(event))));
+    launch(&ArtistCategoryBloc::onFetch, std::get<FetchArtistCategory>(std::move(event)));
 }
 
 QCoro::Task<> ArtistCategoryBloc::onFetch(FetchArtistCategory)

@@ -11,7 +11,7 @@ ArtistPastBloc::ArtistPastBloc(std::unique_ptr<AlbumCategoryRepository> albumCat
 
 void ArtistPastBloc::add(ArtistPastEvent event)
 {
-    launch(onFetch(std::get<FetchArtistPast>(std::move(event))));
+    launch(&ArtistPastBloc::onFetch, std::get<FetchArtistPast>(std::move(event)));
 }
 
 QCoro::Task<std::optional<AlbumCategory>> ArtistPastBloc::categoryOf(const QList<ArtistPast> &pasts)

@@ -11,7 +11,7 @@ BibleBookBloc::BibleBookBloc(std::unique_ptr<BibleBookRepository> repository)
 
 void BibleBookBloc::add(BibleBookEvent event)
 {
-    launch(onFetch(std::get<FetchBibleBook>(std::move(event))));
+    launch(&BibleBookBloc::onFetch, std::get<FetchBibleBook>(std::move(event)));
 }
 
 QCoro::Task<> BibleBookBloc::onFetch(FetchBibleBook event)

@@ -11,7 +11,7 @@ BibleChapterBloc::BibleChapterBloc(std::unique_ptr<BibleChapterRepository> repos
 
 void BibleChapterBloc::add(BibleChapterEvent event)
 {
-    launch(onFetch(std::get<FetchBibleChapter>(std::move(event))));
+    launch(&BibleChapterBloc::onFetch, std::get<FetchBibleChapter>(std::move(event)));
 }
 
 QCoro::Task<> BibleChapterBloc::onFetch(FetchBibleChapter event)

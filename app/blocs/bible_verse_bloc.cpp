@@ -11,7 +11,7 @@ BibleVerseBloc::BibleVerseBloc(std::unique_ptr<BibleVerseRepository> repository)
 
 void BibleVerseBloc::add(BibleVerseEvent event)
 {
-    launch(onFetch(std::get<FetchBibleVerse>(std::move(event))));
+    launch(&BibleVerseBloc::onFetch, std::get<FetchBibleVerse>(std::move(event)));
 }
 
 QCoro::Task<> BibleVerseBloc::onFetch(FetchBibleVerse event)

@@ -34,7 +34,7 @@ SongBloc::~SongBloc() = default;
 
 void SongBloc::add(SongEvent event)
 {
-    launch(onFetch(std::get<FetchSong>(std::move(event))));
+    launch(&SongBloc::onFetch, std::get<FetchSong>(std::move(event)));
 }
 
 qint64 SongBloc::bibleIndex(const QList<Song> &songs, const Song &episode)

@@ -1,11 +1,8 @@
 #include "share_popup_menu_android.h"
 
-#include <QDebug>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
-
-#include <exception>
 
 #include "blocs/abp_mark_bloc.h"
 #include "scope/scope.h"
@@ -74,18 +71,10 @@ void SharePopupMenuAndroid::showMenuSelection()
 
 void SharePopupMenuAndroid::markShared()
 {
-    std::shared_ptr<AbpMarkBloc> bloc = m_markBloc;
-    if (!bloc) {
-        if (Scope *scope = Scope::of(this)) {
-            try {
-                bloc = scope->lookup<AbpMarkBloc>();
-            } catch (const std::exception &e) {
-                qDebug().noquote() << "share: no usage marks:" << e.what();
-            }
-        }
-    }
-    if (bloc)
-        bloc->add(MarkSongShared { *m_song });
+    // The app's scope always provides the processor; a button without one
+    // handed in and outside every scope is a wiring mistake and throws.
+    const std::shared_ptr<AbpMarkBloc> bloc = m_markBloc ? m_markBloc : Scope::lookupFrom<AbpMarkBloc>(this);
+    bloc->add(MarkSongShared { *m_song });
 }
 
 QRect SharePopupMenuAndroid::anchorRect() const

@@ -41,7 +41,8 @@ public:
     void setIconColor(const QColor &color);
     QColor iconColor() const { return m_iconColor; }
 
-    // Where marks go when no scope above this button provides the processor.
+    // Where marks go instead of the processor the enclosing scopes provide
+    // (a button used outside the app's scopes).
     void setMarkBloc(std::shared_ptr<AbpMarkBloc> bloc) { m_markBloc = std::move(bloc); }
 
     // Starts the share; does not wait for it.

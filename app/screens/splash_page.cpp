@@ -51,13 +51,7 @@ void SplashPage::setUp()
     m_setUpDone = true;
     startTime();
 
-    if (Scope *scope = Scope::of(this)) {
-        try {
-            scope->lookup<AbpMarkBloc>()->add(MarkAppOpened {});
-        } catch (const std::exception &e) {
-            qDebug().noquote() << "start screen: no usage marks:" << e.what();
-        }
-    }
+    Scope::lookupFrom<AbpMarkBloc>(this)->add(MarkAppOpened {});
 }
 
 void SplashPage::startTime()

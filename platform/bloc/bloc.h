@@ -7,6 +7,9 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <tuple>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <qcoro/qcorotask.h>
@@ -17,12 +20,15 @@
 // a closed processor announces nothing.
 //
 // Processors are created with std::make_shared: a running handler keeps its
-// processor alive until it has finished, so a screen that drops its
-// processor while a request is in flight never leaves a dangling handler.
+// processor alive from its first line to its end, so neither a screen that
+// drops its processor while a request is in flight nor a listener that
+// drops the last owner while a state is announced leaves a handler running
+// on a destroyed processor.
 template<typename State>
 class Bloc : public std::enable_shared_from_this<Bloc<State>>
 {
 public:
+    using StateType = State;
     using Listener = std::function<void(const State &)>;
 
     explicit Bloc(State initial)
@@ -60,6 +66,9 @@ protected:
     {
         if (m_closed)
             return;
+        // A listener may drop the last owner: stay alive to the end of the loop.
+        const auto keepAlive = this->weak_from_this().lock();
+        std::erase_if(m_listeners, [](const Entry &e) { return e.hasContext && e.context.isNull(); });
         m_state = std::move(state);
         // Copy: a listener may add or remove listeners.
         const auto listeners = m_listeners;
@@ -72,24 +81,57 @@ protected:
         }
     }
 
-    // Keeps the processor alive until the handler has finished. Errors that
-    // a handler lets through are logged, never rethrown into the event loop.
+    // Starts a handler: makeHandler() is called only once the processor is
+    // held, and returns the handler's task, so the hold covers the handler
+    // from its first line, also one that finishes without ever waiting.
+    //     launch([this, event] { return onFetch(event); });
+    // Errors that a handler lets through are logged, never rethrown into
+    // the event loop.
+    template<typename MakeHandler>
+        requires std::is_invocable_r_v<QCoro::Task<>, MakeHandler &>
+    void launch(MakeHandler makeHandler)
+    {
+        run(this->shared_from_this(), std::move(makeHandler));
+    }
+
+    // The same for a member handler and the arguments it is started with:
+    //     launch(&AlbumBloc::onFetch, std::get<FetchAlbum>(std::move(event)));
+    template<typename Self, typename... Params, typename... Args>
+        requires std::is_base_of_v<Bloc, Self>
+    void launch(QCoro::Task<> (Self::*handler)(Params...), Args &&...args)
+    {
+        Self *self = static_cast<Self *>(this);
+        launch([self, handler, stored = std::make_tuple(std::forward<Args>(args)...)]() mutable {
+            return std::apply([&](auto &...a) { return (self->*handler)(std::move(a)...); }, stored);
+        });
+    }
+
+    // Older form, for a task that has already been started. It runs up to
+    // its first wait before it gets here, unprotected: a listener dropping
+    // the last owner during that part destroys the processor under it.
+    // New handlers use the forms above.
     void launch(QCoro::Task<> handler)
     {
-        auto keepAlive = this->shared_from_this();
-        [](std::shared_ptr<Bloc> self, QCoro::Task<> task) -> QCoro::Task<> {
-            try {
-                co_await std::move(task);
-            } catch (const std::exception &e) {
-                qDebug() << "unhandled error in handler:" << e.what();
-            } catch (...) {
-                qDebug() << "unhandled error in handler";
-            }
-            (void)self;
-        }(std::move(keepAlive), std::move(handler));
+        run(this->shared_from_this(), [task = std::move(handler)]() mutable { return std::move(task); });
     }
 
 private:
+    // Holds keepAlive, makes the handler and waits for it in separate
+    // statements (g++ 12 destroys temporaries of an awaited call twice).
+    template<typename MakeHandler>
+    static QCoro::Task<> run(std::shared_ptr<Bloc> keepAlive, MakeHandler makeHandler)
+    {
+        try {
+            QCoro::Task<> handler = makeHandler();
+            co_await handler;
+        } catch (const std::exception &e) {
+            qDebug() << "unhandled error in handler:" << e.what();
+        } catch (...) {
+            qDebug() << "unhandled error in handler";
+        }
+        (void)keepAlive;
+    }
+
     struct Entry
     {
         int id;

@@ -191,6 +191,23 @@ private Q_SLOTS:
         bloc->close();
     }
 
+    // A screen's own scope lies between the button and the app's: the mark
+    // still reaches the app's processor.
+    void markThroughAScreenScope()
+    {
+        m_host.serve(tiny, "/", TestHost::Answer::json(R"({"tinyUrl":"c0de"})"));
+        QWidget screen;
+        auto *screenScope = new Scope(&screen);
+        screenScope->provideValue<QString>(std::make_shared<QString>(QStringLiteral("screen's own")));
+        auto *button = new SharePopupMenuAndroid(new QWidget(&screen));
+        button->setName(QStringLiteral("n"));
+        button->setSong(episode(81));
+        button->showMenuSelection();
+        QVERIFY(m_scope->isCreated<AbpMarkBloc>());
+        QTRY_COMPARE(m_host.requestsTo(count, markPath).size(), 1);
+        QTRY_COMPARE(m_sheet->calls.size(), 1);
+    }
+
     // Two presses are two shares.
     void twoPresses()
     {
