@@ -10,7 +10,10 @@
 
 install_catalog_ca() {
   local state="$1"
-  local target=/usr/local/share/ca-certificates/lumora-local-ca.crt
+  # One file per state folder, so the app's and the tests' hosts are both trusted.
+  local id
+  id=$(realpath -m "$state" | sha256sum | cut -c1-12)
+  local target=/usr/local/share/ca-certificates/lumora-local-ca-$id.crt
   local pem
   pem=$(build/bin/lumora-catalog serve --state "$state" --print-ca) || return 1
   if [ -f "$target" ] && [ "$(cat "$target")" = "$pem" ]; then
@@ -21,7 +24,8 @@ install_catalog_ca() {
     return 0
   fi
   printf '%s\n' "$pem" > "$target"
-  update-ca-certificates >/dev/null 2>&1
+  # --fresh: a replaced certificate needs its hash links made again.
+  update-ca-certificates --fresh >/dev/null 2>&1
   echo "catalogue host: installed its local CA (names under .localhost only) as $target and ran update-ca-certificates"
 }
 
