@@ -118,6 +118,9 @@ void HttpResponder::send(int status, const QByteArray &contentType, const QByteA
             m_responder->writeHeader("Content-Type", contentType);
         m_responder->writeHeader("Content-Length", QByteArray::number(body.size()));
         m_responder->writeBody(head ? QByteArray() : body);
+        // A client that asked to close gets its close once the answer is out.
+        if (m_request.header("Connection").toLower().contains("close"))
+            m_socket->disconnectFromHost();
     }
     if (m_log)
         m_log(m_request, status, head ? 0 : body.size(), m_timer.elapsed());
