@@ -187,6 +187,10 @@ bool CatalogHost::start()
     m_audio = std::make_unique<AudioStore>(m_options.state + QStringLiteral("/audio"));
     m_images = std::make_unique<ImageMaker>();
 
+    m_hostNames = hostNames();
+    for (const Mount &m : configMounts())
+        m_configMounts.append({ m.host, m.prefix });
+
     m_server = std::make_unique<HttpsServer>(cert, key);
     m_server->setHandler([this](const HttpRequest &r, const HttpResponderPtr &responder) { handle(r, responder); });
     m_server->setLogger([this](const HttpRequest &r, int status, qint64 bytes, qint64 ms) {
@@ -217,7 +221,7 @@ void CatalogHost::handle(const HttpRequest &r, const HttpResponderPtr &responder
         responder->send(405, "text/plain; charset=utf-8", "method not allowed\n", { { "Allow", "GET, HEAD, POST" } });
         return;
     }
-    if (!hostNames().contains(r.host)) {
+    if (!m_hostNames.contains(r.host)) {
         responder->sendText(421, "not a host of this server: " + r.host.left(100).toUtf8());
         return;
     }
@@ -225,11 +229,11 @@ void CatalogHost::handle(const HttpRequest &r, const HttpResponderPtr &responder
     const QString decoded = QUrl::fromPercentEncoding(r.path.toUtf8());
     const bool post = r.method == "POST";
 
-    for (const Mount &m : configMounts()) {
-        if (m.host != host)
+    for (const auto &[mountHost, prefix] : std::as_const(m_configMounts)) {
+        if (mountHost != host)
             continue;
         for (const char *file : { "/qvsn-cdn-r2-version.json", "/qvsn-cdn-r2.json" }) {
-            if (r.path == m.prefix + QLatin1String(file) && !post) {
+            if (r.path == prefix + QLatin1String(file) && !post) {
                 serveConfiguration(QLatin1String(file), responder);
                 return;
             }

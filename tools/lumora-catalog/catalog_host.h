@@ -68,6 +68,8 @@ private:
 
     Options m_options;
     QString m_error;
+    QStringList m_hostNames;
+    QList<QPair<QString, QString>> m_configMounts; // host, path prefix
     CdnSettings m_settings;
     std::unique_ptr<HttpsServer> m_server;
     std::unique_ptr<CatalogIndex> m_index;
