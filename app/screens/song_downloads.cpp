@@ -4,6 +4,7 @@
 #include <QDebug>
 #include <QUrl>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <utility>
@@ -74,7 +75,8 @@ void SongDownloads::start(QWidget *context, const Song &song, const QString &fil
 
 bool SongDownloads::isRunning(qint64 songId) const
 {
-    return std::any_of(m_running.cbegin(), m_running.cend(), [songId](const Entry &e) { return e.songId == songId; });
+    return std::any_of(
+        m_running.cbegin(), m_running.cend(), [songId](const Entry &e) { return e.songId == songId; });
 }
 
 std::optional<SongDownloads::Progress> SongDownloads::progress(qint64 songId) const
@@ -158,6 +160,8 @@ QCoro::Task<SongDownloads::Outcome> SongDownloads::download(
 {
     const QPointer<FileSaveControl> guardedControl(control);
     showToast(context, downloadingText, downloadingToastDuration);
+    Outcome outcome = Outcome::Failed;
+    QString reason;
     try {
         FileSaver &saver = PluginRegistry::instance().require<FileSaver>();
         // The call in its own statement, then the wait: g++ 12 mishandles
@@ -169,15 +173,20 @@ QCoro::Task<SongDownloads::Outcome> SongDownloads::download(
         // provides the processor.
         const std::shared_ptr<AbpMarkBloc> bloc = Scope::lookupFrom<AbpMarkBloc>(context.data());
         bloc->add(MarkSongDownloaded { song });
-        co_return Outcome::Saved;
+        outcome = Outcome::Saved;
     } catch (const FileSaveCancelled &e) {
         qDebug().noquote() << "download cancelled:" << e.what();
-        withdrawDownloadingToast(context);
-        co_return Outcome::Cancelled;
+        outcome = Outcome::Cancelled;
     } catch (const std::exception &e) {
-        const QString reason = QString::fromUtf8(e.what());
+        reason = QString::fromUtf8(e.what());
+        outcome = Outcome::Failed;
+    }
+
+    if (outcome == Outcome::Cancelled) {
+        withdrawDownloadingToast(context);
+    } else if (outcome == Outcome::Failed) {
         qDebug().noquote() << "download failed:" << reason;
         showToast(context, failedText + reason, resultToastDuration);
-        co_return Outcome::Failed;
     }
+    co_return outcome;
 }

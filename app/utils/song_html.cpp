@@ -39,7 +39,8 @@ QString getHtmlUrl(const Song &song, const CdnSettings &cdn)
         number.remove(0, 1);
 
     if (song.hasArtistHtml.value_or(false))
-        return base + QStringLiteral("/html/") + prefix + QLatin1Char('/') + prefix + number + QStringLiteral(".html");
+        return base + QStringLiteral("/html/") + prefix + QLatin1Char('/') + prefix + number
+            + QStringLiteral(".html");
     if (song.hasAlbumHtml.value_or(false)) {
         const QString album = song.albumId ? QString::number(*song.albumId) : QStringLiteral("null");
         return base + QStringLiteral("/html/albums/") + album + QLatin1Char('/') + QString::number(song.id)

@@ -16,7 +16,8 @@ KESAPP3_CORE_EXPORT bool hasSongHtml(const Song &song);
 // The address of an episode's web page on the page host, or "" when it has
 // none: its own page when `html` names one, otherwise a programme page or an
 // album page derived from the audio file name and the episode's flags.
-KESAPP3_CORE_EXPORT QString getHtmlUrl(const Song &song, const CdnSettings &cdn = GlobalCdnConfig::settings());
+KESAPP3_CORE_EXPORT QString getHtmlUrl(
+    const Song &song, const CdnSettings &cdn = GlobalCdnConfig::settings());
 
 // Opens the episode's web page in the browser, the address percent-encoded
 // as a whole (Chinese page names, spaces). The context is the screen that

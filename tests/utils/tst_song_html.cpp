@@ -52,9 +52,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         const QString base = QStringLiteral("https://") + pages;
 
+        const Text ownPage = QStringLiteral("abc/def.html");
         QTest::newRow("own page, whatever the flags")
-            << episode("xy012.mp3", QStringLiteral("abc/def.html"), false, true)
-            << base + "/html/albums/abc/def.html";
+            << episode("xy012.mp3", ownPage, false, true) << base + "/html/albums/abc/def.html";
         QTest::newRow("empty own page counts as none")
             << episode("xy012.mp3", QString(), true) << base + "/html/xy/xy12.html";
         QTest::newRow("programme page, leading zeros dropped")

@@ -1,0 +1,293 @@
+#include "playing_now_list.h"
+
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDebug>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "navigation/navigator.h"
+#include "page/playing_now_list_model.h"
+#include "providers/song_model.h"
+#include "scope/scope.h"
+#include "screens/share_popup_menu_android.h"
+#include "screens/song_downloads.h"
+#include "screens/song_item.h"
+#include "utils/song_html.h"
+#include "widgets/material_icon.h"
+#include "widgets/theme.h"
+
+const QString PlayingNowListPage::title = QStringLiteral("播放列表");
+
+namespace {
+
+constexpr int kTopBarHeight = 56;
+
+// The latest tap of any queue list: only its window lowers playNow, so a
+// second tap inside the first one's window keeps its full 100 ms.
+quint64 &lastTap()
+{
+    static quint64 serial = 0;
+    return serial;
+}
+
+} // namespace
+
+PlayingNowListPage::PlayingNowListPage(QWidget *parent)
+    : QWidget(parent)
+    , m_songModel(Scope::lookupFrom<SongModel>(this))
+{
+    setObjectName(QStringLiteral("playingNowListPage"));
+    setAutoFillBackground(true);
+    // Taken once: the list scrolls to the entry current at opening and does
+    // not follow later changes.
+    m_openedAt = m_songModel->currentIndex();
+
+    m_list = new QListView(this);
+    m_list->setObjectName(QStringLiteral("queueList"));
+    m_list->setAccessibleName(title);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setUniformItemSizes(true);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setMouseTracking(true);
+    m_list->viewport()->setAttribute(Qt::WA_Hover);
+    m_list->viewport()->setCursor(Qt::PointingHandCursor);
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    QPalette listPalette = m_list->palette();
+    listPalette.setColor(QPalette::Base, Theme::current().background);
+    m_list->setPalette(listPalette);
+
+    m_model = new PlayingNowListModel(m_songModel, this);
+    m_delegate = new PlayingNowItemDelegate(m_list);
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(m_delegate);
+    m_list->verticalScrollBar()->setSingleStep(PlayingNowItemDelegate::oneLineHeight / 2);
+    m_list->installEventFilter(this);
+
+    connect(m_delegate, &PlayingNowItemDelegate::tapped, this,
+        [this](const QModelIndex &index) { tapEntry(index.row()); });
+    connect(m_delegate, &PlayingNowItemDelegate::controlTriggered, this, &PlayingNowListPage::onControl);
+    connect(m_list, &QListView::customContextMenuRequested, this, &PlayingNowListPage::showRowMenu);
+
+    m_shareButton = new SharePopupMenuAndroid(this);
+    m_shareButton->setObjectName(QStringLiteral("rowShareButton"));
+    m_shareButton->hide();
+    m_downloads = new SongDownloads(this);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(buildTopBar());
+    layout->addWidget(m_list, 1);
+    m_list->setFocus();
+}
+
+PlayingNowListPage::~PlayingNowListPage() = default;
+
+QWidget *PlayingNowListPage::buildTopBar()
+{
+    const ColorScheme &scheme = Theme::current();
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("appBar"));
+    bar->setAutoFillBackground(true);
+    QPalette palette = bar->palette();
+    palette.setColor(QPalette::Window, scheme.primary);
+    palette.setColor(QPalette::WindowText, scheme.onPrimary);
+    bar->setPalette(palette);
+    bar->setFixedHeight(kTopBarHeight);
+
+    auto *back = new QToolButton(bar);
+    back->setObjectName(QStringLiteral("backButton"));
+    back->setAutoRaise(true);
+    back->setIcon(materialIcon(QStringLiteral("arrow_back"), scheme.onPrimary, 24));
+    back->setIconSize(QSize(24, 24));
+    back->setToolTip(QStringLiteral("返回"));
+    back->setAccessibleName(QStringLiteral("返回"));
+    back->setCursor(Qt::PointingHandCursor);
+    connect(back, &QToolButton::clicked, this, &PlayingNowListPage::goBack);
+
+    auto *titleLabel = new QLabel(title, bar);
+    titleLabel->setObjectName(QStringLiteral("appBarTitle"));
+    titleLabel->setFont(Theme::font(20));
+
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(4, 0, 16, 0);
+    row->setSpacing(12);
+    row->addWidget(back);
+    row->addWidget(titleLabel);
+    row->addStretch(1);
+    return bar;
+}
+
+void PlayingNowListPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_scrollScheduled)
+        return;
+    m_scrollScheduled = true;
+    // Right after the first layout, when the rows and the scroll range are
+    // known.
+    QTimer::singleShot(0, this, &PlayingNowListPage::scrollToCurrent);
+}
+
+void PlayingNowListPage::scrollToCurrent()
+{
+    if (m_openedAt < 0 || m_openedAt >= m_model->rowCount())
+        return;
+    const QModelIndex index = m_model->index(int(m_openedAt));
+    // The keyboard starts from the same row.
+    m_list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    // At the top, as far as the list's length allows.
+    m_list->scrollTo(index, QAbstractItemView::PositionAtTop);
+}
+
+void PlayingNowListPage::tapEntry(int index)
+{
+    SongModel *model = m_songModel.get();
+    // A programme queue's list closes after its window; others stay open.
+    const bool closeAfter = model->currentArtist().has_value();
+
+    // The strip starts the current entry once per raise of playNow: a tap
+    // inside an earlier tap's window lowers it first so this entry starts.
+    if (model->playNow())
+        model->setPlayNow(false);
+    model->setCurrentIndex(index);
+    model->setPlayNow(true);
+
+    const quint64 tap = ++lastTap();
+    const QPointer<PlayingNowListPage> self(this);
+    // The queue is the timer's context, not the page: a list closed within
+    // the window must still end it.
+    QTimer::singleShot(playNowWindow, model, [model, self, closeAfter, tap] {
+        if (tap != lastTap())
+            return;
+        model->setPlayNow(false);
+        if (!closeAfter || !self)
+            return;
+        Navigator *navigator = Navigator::of(self);
+        if (!navigator)
+            self->close();
+        else if (navigator->currentPage() == self)
+            navigator->pop();
+    });
+}
+
+QString PlayingNowListPage::rowText(int row) const
+{
+    const QModelIndex index = m_model->index(row);
+    const QString first = index.data(Qt::DisplayRole).toString();
+    const QString second = index.data(PlayingNowListModel::SubtitleRole).toString();
+    return second.isEmpty() ? first : first + QLatin1Char('\n') + second;
+}
+
+void PlayingNowListPage::copyRow(int row) const
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    QGuiApplication::clipboard()->setText(rowText(row));
+}
+
+void PlayingNowListPage::showRowMenu(const QPoint &pos)
+{
+    showMenuFor(m_list->indexAt(pos), pos);
+}
+
+void PlayingNowListPage::showMenuFor(const QModelIndex &index, const QPoint &viewportPos)
+{
+    if (!index.isValid())
+        return;
+    // Copying, and the row's controls within reach of the keyboard.
+    QMenu menu(this);
+    menu.addAction(QStringLiteral("复制"), this, [this, row = index.row()] { copyRow(row); });
+    const QPersistentModelIndex row(index);
+    for (const PlayingNowItemDelegate::Control control : m_delegate->controlsOf(index)) {
+        menu.addAction(PlayingNowItemDelegate::controlLabel(control), this, [this, row, control] {
+            if (row.isValid())
+                onControl(row, control);
+        });
+    }
+    menu.exec(m_list->viewport()->mapToGlobal(viewportPos));
+}
+
+bool PlayingNowListPage::eventFilter(QObject *watched, QEvent *event)
+{
+    // The menu key opens the current row's menu (a mouse request comes
+    // through the viewport, at the pointer).
+    if (watched == m_list && event->type() == QEvent::ContextMenu
+        && static_cast<QContextMenuEvent *>(event)->reason() == QContextMenuEvent::Keyboard) {
+        const QModelIndex current = m_list->currentIndex();
+        showMenuFor(current, m_list->visualRect(current).center());
+        return true;
+    }
+    if (watched == m_list && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const QModelIndex current = m_list->currentIndex();
+        if (key->matches(QKeySequence::Copy)) {
+            copyRow(current.row());
+            return true;
+        }
+        if (current.isValid()
+            && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space)) {
+            tapEntry(current.row());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void PlayingNowListPage::onControl(const QModelIndex &index, PlayingNowItemDelegate::Control control)
+{
+    if (!index.isValid())
+        return;
+    const Song song = m_model->songAt(index.row());
+    switch (control) {
+    case PlayingNowItemDelegate::Control::WebPage:
+        // An episode whose page address cannot be formed has nothing to open.
+        if (!getHtmlUrl(song).isEmpty())
+            navigateHtmlView(this, song);
+        break;
+    case PlayingNowItemDelegate::Control::Download:
+        m_downloads->start(this, song, SongItem::downloadFileName(song));
+        break;
+    case PlayingNowItemDelegate::Control::Share:
+        share(song);
+        break;
+    case PlayingNowItemDelegate::Control::None:
+        break;
+    }
+}
+
+void PlayingNowListPage::share(const Song &song)
+{
+    // As the programme's own episode rows share it.
+    SharePopupMenuAndroid *button = m_shareButton;
+    button->setAuthor(SongItem::titleText(song));
+    button->setName(SongItem::artistTime(song));
+    button->setSrc(song.path);
+    button->setPoster(SongItem::sharePoster(song, m_model->artist().value_or(Artist())));
+    button->setSong(song);
+    button->setIsShareUrl(false);
+    button->setShareUrl(QString());
+    button->setIconColor(Theme::current().secondary);
+    button->showMenuSelection();
+}
+
+void PlayingNowListPage::goBack()
+{
+    if (Navigator *navigator = Navigator::of(this))
+        navigator->maybePop();
+    else
+        close();
+}
