@@ -1,16 +1,19 @@
 #include "routes.h"
 
-#include <QDebug>
-
+#include "config/route_handlers.h"
 #include "navigation/router.h"
-#include "screens/splash_page.h"
 
 void Routes::configureRoutes(Router &router)
 {
-    router.setNotFoundHandler([](QWidget *, const RouteParameters &) -> QWidget * {
-        qDebug("ROUTE WAS NOT FOUND !!!");
-        return nullptr;
-    });
+    router.setNotFoundHandler(notFoundHandler());
 
-    router.define(root, [](QWidget *, const RouteParameters &) -> QWidget * { return new SplashPage; });
+    // Every route slides in from the bottom; the navigator shows the first
+    // page of all without a transition.
+    router.define(root, rootHandler());
+    router.define(demo, demoRouteHandler());
+    router.define(player, playerRouteHandler());
+    router.define(artist, artistRouteHandler());
+    router.define(artistShortName, artistShortNameRouteHandler());
+    router.define(album, albumRouteHandler());
+    router.define(albumCategory, albumCategoryRouteHandler());
 }

@@ -140,6 +140,9 @@ private Q_SLOTS:
     {
         QStringList bundled = QDir(QStringLiteral(":/assets")).entryList(QDir::Files);
         bundled.removeOne(QStringLiteral("banner.jpg"));
+        // The programme header banners are pictures too, checked by the screens' suite.
+        for (int n = 0; n < 9; ++n)
+            bundled.removeOne(QStringLiteral("r%1.jpeg").arg(n));
         bundled.sort();
         QStringList parsed = m_parsed;
         parsed.sort();

@@ -1,0 +1,36 @@
+#include "show_song_play_page.h"
+
+#include <QDebug>
+
+#include <memory>
+#include <utility>
+
+#include "navigation/navigator.h"
+#include "page/player_page.h"
+#include "providers/song_model.h"
+#include "scope/scope.h"
+
+PlayPage *showSongPlayPage(QWidget *context, QList<Song> songs, int index, std::optional<Artist> artist,
+    std::optional<Album> album, std::optional<AlbumCategory> albumCategory)
+{
+    const std::shared_ptr<SongModel> model = Scope::lookupFrom<SongModel>(context);
+    // The order the queue expects: list, index, then the source. Setting a
+    // programme clears the album and the other way round.
+    model->setSongs(std::move(songs));
+    model->setCurrentIndex(index);
+    if (artist) {
+        model->setCurrentArtist(std::move(*artist));
+    } else if (album) {
+        model->setCurrentAlbum(std::move(*album));
+        model->setCurrentAlbumCategory(std::move(albumCategory));
+    }
+
+    Navigator *navigator = Navigator::of(context);
+    if (!navigator) {
+        qDebug() << "play: not on a navigator";
+        return nullptr;
+    }
+    auto *page = new PlayPage(true);
+    navigator->push(PageRoute { page, QString(), PageTransition::Standard });
+    return page;
+}
