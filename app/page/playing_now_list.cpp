@@ -209,16 +209,19 @@ void PlayingNowListPage::showMenuFor(const QModelIndex &index, const QPoint &vie
     if (!index.isValid())
         return;
     // Copying, and the row's controls within reach of the keyboard.
-    QMenu menu(this);
-    menu.addAction(QStringLiteral("复制"), this, [this, row = index.row()] { copyRow(row); });
+    // A pop-up, not a nested event loop: the page may close under it (the
+    // play-now window of a programme queue).
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addAction(QStringLiteral("复制"), this, [this, row = index.row()] { copyRow(row); });
     const QPersistentModelIndex row(index);
     for (const PlayingNowItemDelegate::Control control : m_delegate->controlsOf(index)) {
-        menu.addAction(PlayingNowItemDelegate::controlLabel(control), this, [this, row, control] {
+        menu->addAction(PlayingNowItemDelegate::controlLabel(control), this, [this, row, control] {
             if (row.isValid())
                 onControl(row, control);
         });
     }
-    menu.exec(m_list->viewport()->mapToGlobal(viewportPos));
+    menu->popup(m_list->viewport()->mapToGlobal(viewportPos));
 }
 
 bool PlayingNowListPage::eventFilter(QObject *watched, QEvent *event)

@@ -30,7 +30,10 @@ QCoro::Task<QList<Album>> fetchCachedAlbumsOnline(QList<Album> &cache, QString p
         // forwarding return_value), which would empty the cache.
         co_return QList<Album>(cache);
     }
-    const HttpBody body = co_await remote_list::get(GlobalCdnConfig::settings().albumJson, path);
+    // The request in its own statement: g++ 12 destroys temporaries of an
+    // awaited expression twice when the awaited task throws.
+    QCoro::Task<HttpBody> request = remote_list::get(GlobalCdnConfig::settings().albumJson, path);
+    const HttpBody body = co_await std::move(request);
     auto albums = remote_list::parseAnswer<Album>(
         body, [](simdjson::dom::element el) { return Album::fromJson(el); });
     if (!albums)

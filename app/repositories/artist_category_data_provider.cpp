@@ -29,8 +29,11 @@ QCoro::Task<QList<ArtistCategory>> ArtistCategoryDataProvider::fetchArtistCatego
         // forwarding return_value), which would empty the cache.
         co_return QList<ArtistCategory>(cachedArtistCategories());
     QList<ArtistCategory> result = builtInArtistCategories();
-    const HttpBody body = co_await remote_list::get(
+    // The request in its own statement: g++ 12 destroys temporaries of an
+    // awaited expression twice when the awaited task throws.
+    QCoro::Task<HttpBody> request = remote_list::get(
         GlobalCdnConfig::settings().albumJson, QStringLiteral("/artistCategory.json"));
+    const HttpBody body = co_await std::move(request);
     const auto remote = remote_list::parseAnswer<ArtistCategory>(
         body, [](simdjson::dom::element el) { return ArtistCategory::fromJson(el); });
     if (!remote)

@@ -12,8 +12,10 @@ QCoro::Task<QList<Artist>> ArtistDataProvider::fetchArtistsOnline()
         // A copy: co_return of a non-const lvalue moves from it (QCoro's
         // forwarding return_value), which would empty the cache.
         co_return QList<Artist>(cachedArtists());
-    const HttpBody body
-        = co_await remote_list::get(GlobalCdnConfig::settings().albumJson, QStringLiteral("/artist.json"));
+    // The request in its own statement: g++ 12 destroys temporaries of an
+    // awaited expression twice when the awaited task throws.
+    QCoro::Task<HttpBody> request = remote_list::get(GlobalCdnConfig::settings().albumJson, QStringLiteral("/artist.json"));
+    const HttpBody body = co_await std::move(request);
     auto artists = remote_list::parseAnswer<Artist>(
         body, [](simdjson::dom::element el) { return Artist::fromJson(el); });
     if (!artists)

@@ -7,7 +7,10 @@ QCoro::Task<QList<ArtistPast>> ArtistPastDataProvider::fetchArtistPastsOnline(QS
 {
     const QString path
         = QStringLiteral("/") + remote_list::fileKey(shortName) + QStringLiteral("_albums.json");
-    const HttpBody body = co_await remote_list::get(GlobalCdnConfig::settings().albumJson, path);
+    // The request in its own statement: g++ 12 destroys temporaries of an
+    // awaited expression twice when the awaited task throws.
+    QCoro::Task<HttpBody> request = remote_list::get(GlobalCdnConfig::settings().albumJson, path);
+    const HttpBody body = co_await std::move(request);
     auto pasts = remote_list::parseAnswer<ArtistPast>(
         body, [](simdjson::dom::element el) { return ArtistPast::fromJson(el); });
     co_return pasts ? *pasts : QList<ArtistPast>();

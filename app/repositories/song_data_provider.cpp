@@ -77,7 +77,10 @@ QCoro::Task<QList<Song>> SongDataProvider::fetchBibleVdlSongs()
 QCoro::Task<QList<Song>> SongDataProvider::fetchAlbumSongsOnline(qint64 albumId)
 {
     const QString path = QStringLiteral("/%1.json").arg(albumId);
-    const HttpBody body = co_await remote_list::get(GlobalCdnConfig::settings().albumJson, path);
+    // The request in its own statement: g++ 12 destroys temporaries of an
+    // awaited expression twice when the awaited task throws.
+    QCoro::Task<HttpBody> request = remote_list::get(GlobalCdnConfig::settings().albumJson, path);
+    const HttpBody body = co_await std::move(request);
     auto songs
         = remote_list::parseAnswer<Song>(body, [](simdjson::dom::element el) { return Song::fromJson(el); });
     co_return songs ? *songs : QList<Song>();
@@ -93,8 +96,11 @@ QCoro::Task<QList<Song>> SongDataProvider::fetchSongsOnline(Artist artist)
     // The official feed and the date programmes are keyed by id.
     const bool official = artist.id > 2000;
     const QString key = official ? QString::number(artist.id) : remote_list::fileKey(artist.shortName);
-    const HttpBody body = co_await remote_list::get(
+    // The request in its own statement: g++ 12 destroys temporaries of an
+    // awaited expression twice when the awaited task throws.
+    QCoro::Task<HttpBody> request = remote_list::get(
         GlobalCdnConfig::settings().json, QStringLiteral("/all_") + key + "_songs.json");
+    const HttpBody body = co_await std::move(request);
     if (official) {
         auto songs = remote_list::parseAnswer<Song>(
             body, [](simdjson::dom::element el) { return Song::fromJsonKESOfficial(el); });

@@ -102,7 +102,8 @@ QCoro::Task<HttpBody> getOnline(QUrl url, qint64 maxBodyBytes)
 QCoro::Task<HttpBody> postJsonOnline(QUrl url, QByteArray body, qint64 maxBodyBytes)
 {
     // The body lives in this frame for the whole request.
-    co_return co_await send(std::move(url), &body, maxBodyBytes);
+    QCoro::Task<HttpBody> request = send(std::move(url), &body, maxBodyBytes);
+    co_return co_await std::move(request);
 }
 
 QString describeCap(qint64 bytes)

@@ -194,6 +194,13 @@ QCoro::Task<> QtNetworkImageCache::fetch(QUrl url, std::shared_ptr<Promise> prom
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     request.setTransferTimeout(int(stallTimeout.count()));
     const QPointer<QNetworkReply> reply = manager()->get(request);
+    // No picture needs more than this; a host that sends more is cut off
+    // rather than allowed to fill the memory.
+    constexpr qint64 maxImageBytes = 32 * 1024 * 1024;
+    QObject::connect(reply.data(), &QNetworkReply::downloadProgress, reply.data(), [reply](qint64 received, qint64 total) {
+        if (reply && (received > maxImageBytes || total > maxImageBytes))
+            reply->abort();
+    });
     // Settles the promise however this ends; every waiter gets a result.
     const auto settle = qScopeGuard([&] {
         // Deleted later: this frame resumes from inside the reply's signal.
