@@ -112,6 +112,14 @@ void AlbumSongsItem::build()
     m_shareButton->setAccessibleName(shareTip);
     m_shareButton->setFocusPolicy(Qt::TabFocus);
     m_textButton = makeIconButton(this, QStringLiteral("textButton"), QStringLiteral("text_fields"), textTip);
+    // Shown only while this episode's download runs.
+    m_cancelButton = makeIconButton(
+        this, QStringLiteral("cancelDownloadButton"), QStringLiteral("close"), SongItem::cancelDownloadTip);
+    m_cancelButton->hide();
+    connect(m_cancelButton, &QToolButton::clicked, this, [this] {
+        if (m_downloads)
+            m_downloads->cancel(m_song.id);
+    });
 
     connect(m_webPageButton, &QToolButton::clicked, this, &AlbumSongsItem::openWebPage);
     connect(m_downloadButton, &QToolButton::clicked, this, &AlbumSongsItem::startDownload);
@@ -133,6 +141,7 @@ void AlbumSongsItem::build()
     buttons->setSpacing(0);
     buttons->addWidget(m_webPageButton);
     buttons->addWidget(m_downloadButton);
+    buttons->addWidget(m_cancelButton);
     buttons->addWidget(m_shareButton);
     buttons->addWidget(m_textButton);
 
@@ -213,6 +222,7 @@ void AlbumSongsItem::refreshDownload()
     const std::optional<SongDownloads::Progress> progress
         = m_downloads ? m_downloads->progress(m_song.id) : std::nullopt;
     m_progress->setVisible(progress.has_value());
+    m_cancelButton->setVisible(progress.has_value());
     if (!progress)
         return;
     if (progress->total > 0) {
@@ -226,7 +236,7 @@ void AlbumSongsItem::refreshDownload()
 
 QList<QWidget *> AlbumSongsItem::focusChain() const
 {
-    return { const_cast<AlbumSongsItem *>(this), m_webPageButton, m_downloadButton, m_shareButton,
+    return { const_cast<AlbumSongsItem *>(this), m_webPageButton, m_downloadButton, m_cancelButton, m_shareButton,
         m_textButton };
 }
 

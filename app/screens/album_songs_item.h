@@ -94,6 +94,7 @@ private:
     QProgressBar *m_progress = nullptr;
     QToolButton *m_webPageButton = nullptr;
     QToolButton *m_downloadButton = nullptr;
+    QToolButton *m_cancelButton = nullptr;
     SharePopupMenuAndroid *m_shareButton = nullptr;
     QToolButton *m_textButton = nullptr;
 };

@@ -106,15 +106,6 @@ protected:
         });
     }
 
-    // Older form, for a task that has already been started. It runs up to
-    // its first wait before it gets here, unprotected: a listener dropping
-    // the last owner during that part destroys the processor under it.
-    // New handlers use the forms above.
-    void launch(QCoro::Task<> handler)
-    {
-        run(this->shared_from_this(), [task = std::move(handler)]() mutable { return std::move(task); });
-    }
-
 private:
     // Holds keepAlive, makes the handler and waits for it in separate
     // statements (g++ 12 destroys temporaries of an awaited call twice).

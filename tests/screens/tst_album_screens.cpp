@@ -903,6 +903,35 @@ private Q_SLOTS:
         QCOMPARE(m_host.requestsTo(kCount, kDownloadedMark).size(), 1);
     }
 
+    // While the download runs the row offers to cancel it; cancelling leaves
+    // no file, no success toast and no mark.
+    void cancelledDownloadLeavesNothing()
+    {
+        Answer slow = Answer::text(QByteArray(64 * 1024, 'a'), "audio/mpeg");
+        slow.delay = std::chrono::milliseconds(3000);
+        m_host.serve(kMedia, "/a/22.mp3", slow);
+        Song s = song(22);
+        s.title = QStringLiteral("慢");
+        auto *list = new AlbumSongsItemList;
+        push(list)->setSongs({ s }, album(12, "甲"), sermons());
+        QTRY_VERIFY(list->rowAt(0));
+        auto *cancel = list->rowAt(0)->findChild<QToolButton *>("cancelDownloadButton");
+        QVERIFY(cancel);
+        QVERIFY(!cancel->isVisible());
+        QSignalSpy finished(list->downloads(), &SongDownloads::finished);
+        const qsizetype marksBefore = m_host.requestsTo(kCount, kDownloadedMark).size();
+
+        QTest::mouseClick(list->rowAt(0)->findChild<QToolButton *>("downloadButton"), Qt::LeftButton);
+        QTRY_VERIFY(cancel->isVisible());
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+        QCOMPARE(finished.first().at(1).value<SongDownloads::Outcome>(), SongDownloads::Outcome::Cancelled);
+        QTRY_VERIFY(!cancel->isVisible());
+        QCOMPARE(QDir(downloads()).entryList(QDir::Files), QStringList());
+        QTest::qWait(200);
+        QCOMPARE(m_host.requestsTo(kCount, kDownloadedMark).size(), marksBefore);
+    }
+
     // Ten thousand episodes from the album file: about a screenful of row
     // widgets, and a tap deep in the list plays the whole list from there.
     void tenThousandEpisodes()
