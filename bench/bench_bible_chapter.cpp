@@ -1,6 +1,7 @@
 // Opening one Bible chapter as the verse screen does: the verse asset from
-// the bundle (kept in memory after the first read), the whole asset parsed
-// and checked, the chapter's verses kept. Beside it the same work done by
+// the bundle (kept in memory after the first read); the first chapter parses
+// and checks the whole asset and records where every chapter lies, later
+// ones parse only their own verses. Beside it the same work done by
 // building every record and then filtering, and a reference done with
 // QJsonDocument (parse, then build every record from QJsonObject, then
 // filter) to show what the parser choice is worth.
@@ -39,25 +40,47 @@ void BM_OpenChapter(benchmark::State &state)
         QList<BibleVerse> verses = parseBibleVerseOfChapter(text, book, chapter);
         benchmark::DoNotOptimize(verses.data());
     }
-    state.SetBytesProcessed(state.iterations() * AssetBundle::load(kVerseAsset).size());
 }
 BENCHMARK(BM_OpenChapter)->Apply(chapters)->Unit(benchmark::kMillisecond);
 
+// The first chapter opened from a list: the whole list parsed and checked,
+// and where each chapter lies recorded. A fresh copy of the text per round,
+// so nothing known about the bundle's copy is reused.
+void BM_FirstOpenChapter(benchmark::State &state)
+{
+    const QByteArray bundled = AssetBundle::load(kVerseAsset);
+    for (auto _ : state) {
+        state.PauseTiming();
+        QByteArray text(bundled.constData(), bundled.size());
+        text.reserve(text.size() + AssetBundle::kReadAhead);
+        state.ResumeTiming();
+        QList<BibleVerse> verses = parseBibleVerseOfChapter(text, state.range(0), state.range(1));
+        benchmark::DoNotOptimize(verses.data());
+    }
+    state.SetBytesProcessed(state.iterations() * bundled.size());
+}
+BENCHMARK(BM_FirstOpenChapter)->Apply(chapters)->Unit(benchmark::kMillisecond);
+
 // The whole road of the screen's request: worker thread and back.
-QCoro::Task<> openThroughRepository(QEventLoop *loop, qint64 book, qint64 chapter)
+QCoro::Task<> openThroughRepository(bool *done, QEventLoop *loop, qint64 book, qint64 chapter)
 {
     BibleVerseRepository repository;
     QList<BibleVerse> verses = co_await repository.getBibleVerseByBookIdAndChapterId(book, chapter);
     benchmark::DoNotOptimize(verses.data());
+    *done = true;
     loop->quit();
 }
 
 void BM_OpenChapterThroughRepository(benchmark::State &state)
 {
     for (auto _ : state) {
+        // A chapter whose place in the list is known can come back before
+        // the loop runs; quitting a loop that has not started is lost.
+        bool done = false;
         QEventLoop loop;
-        openThroughRepository(&loop, state.range(0), state.range(1));
-        loop.exec();
+        openThroughRepository(&done, &loop, state.range(0), state.range(1));
+        if (!done)
+            loop.exec();
     }
 }
 // Wall time: the work happens on a worker while this thread waits.

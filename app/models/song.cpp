@@ -34,11 +34,19 @@ qint64 parseDecimalText(std::string_view key, std::string_view text)
     return value;
 }
 
+// Episode lists run to thousands of records: each record's members are
+// walked once for all the keys below.
+const json::KeySet kSongKeys { "path", "wx", "id", "chapterId", "bookId", "bookType", "artistId", "artistName",
+    "downUrl", "html", "size", "time", "title", "albumId", "albumName", "albumtitle", "textContent",
+    "hasAlbumHtml", "hasArtistHtml" };
+const json::KeySet kOfficialKeys { "url", "sermon_id", "series_title", "sermon_publish_up", "sermon_notes",
+    "avatar_sq", "hasAlbumHtml", "hasArtistHtml" };
+
 } // namespace
 
 Song Song::fromJson(simdjson::dom::element el, const CdnSettings &cdn, const ResolveNow &now)
 {
-    const json::ObjectReader r(el);
+    const json::ObjectReader r(el, kSongKeys);
     Song s;
     const QString stored = r.requireString("path");
     s.wx = r.optionalString("wx");
@@ -65,7 +73,7 @@ Song Song::fromJson(simdjson::dom::element el, const CdnSettings &cdn, const Res
 
 Song Song::fromJsonKESOfficial(simdjson::dom::element el, const CdnSettings &cdn, const ResolveNow &now)
 {
-    const json::ObjectReader r(el);
+    const json::ObjectReader r(el, kOfficialKeys);
     Song s;
     const QString url = r.requireString("url");
     s.path = resolveOrFail("url", [&] { return getPathFromCdnConfig(url, cdn, now); });

@@ -15,9 +15,10 @@ KESAPP3_CORE_EXPORT QList<BibleVerse> parseBibleVerse(const QByteArray &text);
 // outcome of parseBibleVerse followed by filterBibleVerseByBookIdAndChapterId:
 // every element is checked against the verse form and every book number it
 // reads must be an integer (any failure fails the whole call), but texts are
-// built only for the verses kept. Opening a chapter parses the whole asset
-// (some 31,000 verses); building 31,000 records to keep thirty would cost
-// most of the time.
+// built only for the verses kept. The first chapter of a text parses and
+// checks all of it (some 31,000 verses) and records where each chapter lies
+// in it; later chapters of the same text (the same bytes, as the asset bundle
+// hands out) parse only their own elements.
 KESAPP3_CORE_EXPORT QList<BibleVerse> parseBibleVerseOfChapter(
     const QByteArray &text, qint64 bookId, qint64 chapterId);
 

@@ -39,6 +39,30 @@ ObjectReader::ObjectReader(simdjson::dom::element el)
         throw JsonFormatError("expected object, got " + typeName(el.type()));
 }
 
+KeySet::KeySet(std::initializer_list<std::string_view> keys)
+    : m_keys(keys)
+{
+    if (m_keys.size() > std::size_t(kMaxKeys))
+        throw std::logic_error("KeySet: too many keys");
+    for (int i = 0; i < int(m_keys.size()); ++i) {
+        const std::size_t n = m_keys[i].size();
+        m_byLength[n < kBuckets ? n : kBuckets - 1].push_back(i);
+    }
+}
+
+ObjectReader::ObjectReader(simdjson::dom::element el, const KeySet &keys)
+    : ObjectReader(el)
+{
+    m_keys = &keys;
+    for (const simdjson::dom::key_value_pair field : m_object) {
+        const int i = keys.indexOf(field.key);
+        if (i >= 0 && !(m_found & (1u << i))) {
+            m_found |= 1u << i;
+            m_slots[i] = field.value;
+        }
+    }
+}
+
 void ObjectReader::fail(std::string_view key, std::string_view what)
 {
     throw JsonFormatError("key \"" + std::string(key) + "\": " + std::string(what));
@@ -47,8 +71,13 @@ void ObjectReader::fail(std::string_view key, std::string_view what)
 std::optional<simdjson::dom::element> ObjectReader::value(std::string_view key) const
 {
     simdjson::dom::element el;
-    if (m_object.at_key(key).get(el) != simdjson::SUCCESS)
+    if (const int i = m_keys ? m_keys->indexOf(key) : -1; i >= 0) {
+        if (!(m_found & (1u << i)))
+            return std::nullopt;
+        el = m_slots[i];
+    } else if (m_object.at_key(key).get(el) != simdjson::SUCCESS) {
         return std::nullopt;
+    }
     if (el.is_null())
         return std::nullopt;
     return el;
@@ -57,8 +86,13 @@ std::optional<simdjson::dom::element> ObjectReader::value(std::string_view key) 
 simdjson::dom::element ObjectReader::required(std::string_view key) const
 {
     simdjson::dom::element el;
-    if (m_object.at_key(key).get(el) != simdjson::SUCCESS)
+    if (const int i = m_keys ? m_keys->indexOf(key) : -1; i >= 0) {
+        if (!(m_found & (1u << i)))
+            fail(key, "missing");
+        el = m_slots[i];
+    } else if (m_object.at_key(key).get(el) != simdjson::SUCCESS) {
         fail(key, "missing");
+    }
     if (el.is_null())
         fail(key, "is null");
     return el;

@@ -4,11 +4,15 @@
 #include <QList>
 #include <QString>
 
+#include <array>
+#include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <simdjson.h>
 
@@ -51,11 +55,40 @@ void forEachObject(simdjson::dom::element root, Fn &&fn);
 
 std::string typeName(simdjson::dom::element_type t);
 
+// The keys one record form reads, for objects read by the thousand: a
+// reader given the set walks the object's members once, instead of once per
+// key it asks for. Keys are views: pass literals.
+class KeySet
+{
+public:
+    static constexpr int kMaxKeys = 32;
+
+    KeySet(std::initializer_list<std::string_view> keys);
+    // Position of key in the set, or -1.
+    int indexOf(std::string_view key) const
+    {
+        const std::size_t bucket = key.size() < kBuckets ? key.size() : kBuckets - 1;
+        for (const int i : m_byLength[bucket])
+            if (m_keys[i] == key)
+                return i;
+        return -1;
+    }
+
+private:
+    static constexpr std::size_t kBuckets = 33;
+    std::vector<std::string_view> m_keys;
+    std::array<std::vector<int>, kBuckets> m_byLength;
+};
+
 class ObjectReader
 {
 public:
     // Throws when el is not an object.
     explicit ObjectReader(simdjson::dom::element el);
+    // The same reader; the members named in keys are found in one walk over
+    // the object (the first of duplicate keys wins, as in a lookup). keys
+    // must outlive the reader.
+    ObjectReader(simdjson::dom::element el, const KeySet &keys);
 
     qint64 requireInt(std::string_view key) const;
     std::optional<qint64> optionalInt(std::string_view key) const;
@@ -81,6 +114,9 @@ private:
     simdjson::dom::element required(std::string_view key) const;
 
     simdjson::dom::object m_object;
+    const KeySet *m_keys = nullptr;
+    std::uint32_t m_found = 0;
+    std::array<simdjson::dom::element, KeySet::kMaxKeys> m_slots;
 };
 
 inline QString toQString(std::string_view s)

@@ -2,6 +2,9 @@
 
 #include "config/deployment.h"
 
+#include <QStringMatcher>
+
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -45,6 +48,14 @@ struct Rules
     QString xinyiben; // XinYiBen bucket host + /XinYiBen
     QString auralis; // Auralis bucket host + /Auralis
 
+    // Finders for the texts the host mapping looks for anywhere in an
+    // address. Qt's plain search steps through every character; these skip
+    // ahead by the text's length, and a list of thousands of addresses runs
+    // each of them.
+    QStringMatcher findBroadcasterSlash, findDailySlash, findVerdellSlash, findVerdellOld, findVerdellNew,
+        findVerdell2Old, findVerdell2New, findVerdellEsv, findOutsideBibleSlash, findXinyiben, findAuralis;
+    QStringMatcher findBroadcasterHost, findDailyHost, findVerdellHost, findVerdell2, findOutsideBibleHost;
+
     explicit Rules(const PathRoles &r)
         : roles(r)
     {
@@ -76,6 +87,23 @@ struct Rules
         verdellEsv = r.verdellBucketHost + QLatin1String("/bible/esv_audio");
         xinyiben = r.xinyibenBucketHost + QLatin1String("/XinYiBen");
         auralis = r.auralisBucketHost + QLatin1String("/Auralis");
+
+        findBroadcasterSlash.setPattern(broadcasterSlash);
+        findDailySlash.setPattern(dailySlash);
+        findVerdellSlash.setPattern(verdellSlash);
+        findVerdellOld.setPattern(verdellOld);
+        findVerdellNew.setPattern(verdellNew);
+        findVerdell2Old.setPattern(verdell2Old);
+        findVerdell2New.setPattern(verdell2New);
+        findVerdellEsv.setPattern(verdellEsv);
+        findOutsideBibleSlash.setPattern(outsideBibleSlash);
+        findXinyiben.setPattern(xinyiben);
+        findAuralis.setPattern(auralis);
+        findBroadcasterHost.setPattern(r.broadcasterBucketHost);
+        findDailyHost.setPattern(r.dailyAudioBucketHost);
+        findVerdellHost.setPattern(r.verdellBucketHost);
+        findVerdell2.setPattern(verdell2);
+        findOutsideBibleHost.setPattern(r.outsideBibleAudioHost);
     }
 };
 
@@ -96,6 +124,26 @@ QString replaceFirst(const QString &s, const QString &x, const QString &y)
     out.append(QStringView(s).left(i));
     out.append(y);
     out.append(QStringView(s).mid(i + x.size()));
+    return out;
+}
+
+bool has(const QString &s, const QStringMatcher &x)
+{
+    return x.indexIn(s) >= 0;
+}
+
+// replaceFirst with a prepared finder.
+QString replaceFirst(const QString &s, const QStringMatcher &x, const QString &y)
+{
+    const qsizetype i = x.indexIn(s);
+    if (i < 0)
+        return s;
+    const qsizetype n = x.pattern().size();
+    QString out;
+    out.reserve(s.size() - n + y.size());
+    out.append(QStringView(s).left(i));
+    out.append(y);
+    out.append(QStringView(s).mid(i + n));
     return out;
 }
 
@@ -121,6 +169,68 @@ QString replaceHead(const QString &s, const QString &head)
     return out;
 }
 
+constexpr qint64 kDaySpanMs = 120LL * 24 * 60 * 60 * 1000;
+
+// yymmdd as a date of this century; invalid when it is not six ASCII
+// digits or not a calendar date.
+QDate parseDay(QStringView d)
+{
+    if (d.size() != 6)
+        return {};
+    int digits[6];
+    for (int i = 0; i < 6; ++i) {
+        const char16_t c = d[i].unicode();
+        if (c < u'0' || c > u'9')
+            return {};
+        digits[i] = c - u'0';
+    }
+    return QDate(2000 + digits[0] * 10 + digits[1], digits[2] * 10 + digits[3], digits[4] * 10 + digits[5]);
+}
+
+// The first day whose local midnight lies strictly after the moment
+// 120 × 24 hours before now. Local midnights only grow with the date, so
+// "recent" is a date comparison against this day.
+QDate firstRecentDay(const QDateTime &now)
+{
+    const QDateTime cutoff = now.addSecs(-kDaySpanMs / 1000);
+    QDate day = cutoff.toLocalTime().date();
+    // At most two steps: the cutoff's own day, or the one after it.
+    while (QDateTime(day, QTime(0, 0)) <= cutoff)
+        day = day.addDays(1);
+    return day;
+}
+
+// Judging a day against the current time needs local time, and every local
+// time conversion asks the C library for the time zone (a file status call
+// each time). A list of thousands of daily episodes would pay that per
+// episode, so the threshold day is kept per thread until the moment it
+// moves on, and for a minute at most, so a change of time zone is seen.
+bool isRecentDayNow(QStringView d)
+{
+    struct Cache
+    {
+        qint64 from = 0;
+        qint64 until = -1;
+        QDate firstRecent;
+    };
+    thread_local Cache cache;
+
+    const QDate date = parseDay(d);
+    if (!date.isValid())
+        return false;
+    const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
+    if (nowMs < cache.from || nowMs >= cache.until) {
+        const QDateTime now = QDateTime::fromMSecsSinceEpoch(nowMs);
+        cache.firstRecent = firstRecentDay(now);
+        cache.from = nowMs;
+        // The threshold moves on once now passes the threshold day's
+        // midnight plus the span.
+        const qint64 moves = QDateTime(cache.firstRecent, QTime(0, 0)).toMSecsSinceEpoch() + kDaySpanMs;
+        cache.until = std::min(moves, nowMs + 60 * 1000);
+    }
+    return date >= cache.firstRecent;
+}
+
 QString dailyRule(const QString &a, const CdnSettings &cdn, const ResolveNow &now)
 {
     const Rules &R = rules();
@@ -137,9 +247,9 @@ QString dailyRule(const QString &a, const CdnSettings &cdn, const ResolveNow &no
         : code == R.roles.remappedCode                         ? R.roles.remappedFolder
                                                                : code;
     const QStringView date = QStringView(a).mid(length - 10, 6);
-    const bool recent = checkAfterDaySpan(date, now ? *now : QDateTime::currentDateTime());
+    const bool recent = now ? checkAfterDaySpan(date, *now) : isRecentDayNow(date);
     const QString &host = recent ? cdn.recentAudio : cdn.audio;
-    return replaceFirst(a, R.roles.dailyAudioBucketHost, host + QLatin1Char('/') + folder);
+    return replaceFirst(a, R.findDailyHost, host + QLatin1Char('/') + folder);
 }
 
 constexpr std::array<bool, 128> uriKeepTable()
@@ -304,43 +414,43 @@ QString getPathFromCdnConfig(const QString &a, const CdnSettings &cdn, const Res
     const Rules &R = rules();
     const PathRoles &r = R.roles;
 
-    if (a.contains(R.broadcasterSlash))
-        return replaceFirst(replaceFirst(a, r.broadcasterBucketHost, cdn.wlmAudio), kHttp, kHttps);
-    if (a.contains(R.dailySlash))
+    if (has(a, R.findBroadcasterSlash))
+        return replaceFirst(replaceFirst(a, R.findBroadcasterHost, cdn.wlmAudio), kHttp, kHttps);
+    if (has(a, R.findDailySlash))
         return dailyRule(a, cdn, now);
 
     // Rules 3 to 6 all need the Verdell bucket host followed by "/", so one
     // scan decides whether any of them can match.
-    if (a.contains(R.verdellSlash)) {
+    if (has(a, R.findVerdellSlash)) {
         // The Bible rules (here and below) look at albumAudio, not
         // bibleAudio: while albums are still served from the Verdell bucket
         // the Bibles are too.
         const bool albumsOnVerdell = cdn.albumAudio == r.verdellBucketHost;
-        if (a.contains(R.verdellOld) || a.contains(R.verdellNew))
+        if (has(a, R.findVerdellOld) || has(a, R.findVerdellNew))
             return albumsOnVerdell
                 ? a
-                : replaceFirst(a, r.verdellBucketHost, cdn.bibleAudio + QLatin1String("/Bibles/VDL1"));
-        if (a.contains(R.verdell2Old) || a.contains(R.verdell2New))
+                : replaceFirst(a, R.findVerdellHost, cdn.bibleAudio + QLatin1String("/Bibles/VDL1"));
+        if (has(a, R.findVerdell2Old) || has(a, R.findVerdell2New))
             return albumsOnVerdell
                 ? a
-                : replaceFirst(a, R.verdell2, cdn.bibleAudio + QLatin1String("/Bibles/VDL2"));
-        if (a.contains(R.verdellEsv))
+                : replaceFirst(a, R.findVerdell2, cdn.bibleAudio + QLatin1String("/Bibles/VDL2"));
+        if (has(a, R.findVerdellEsv))
             return albumsOnVerdell
                 ? a
-                : replaceFirst(a, R.verdellEsv, cdn.bibleAudio + QLatin1String("/Bibles/ESV"));
-        return replaceFirst(a, r.verdellBucketHost, cdn.albumAudio);
+                : replaceFirst(a, R.findVerdellEsv, cdn.bibleAudio + QLatin1String("/Bibles/ESV"));
+        return replaceFirst(a, R.findVerdellHost, cdn.albumAudio);
     }
-    if (a.contains(R.outsideBibleSlash))
-        return replaceFirst(a, r.outsideBibleAudioHost, cdn.albumAudio);
+    if (has(a, R.findOutsideBibleSlash))
+        return replaceFirst(a, R.findOutsideBibleHost, cdn.albumAudio);
     const bool albumsOnVerdell = cdn.albumAudio == r.verdellBucketHost;
-    if (a.contains(R.xinyiben))
+    if (has(a, R.findXinyiben))
         return albumsOnVerdell
             ? a
-            : replaceFirst(a, R.xinyiben, cdn.bibleAudio + QLatin1String("/Bibles/XinYiBen"));
-    if (a.contains(R.auralis))
+            : replaceFirst(a, R.findXinyiben, cdn.bibleAudio + QLatin1String("/Bibles/XinYiBen"));
+    if (has(a, R.findAuralis))
         return albumsOnVerdell
             ? a
-            : replaceFirst(a, R.auralis, cdn.bibleAudio + QLatin1String("/Bibles/Auralis"));
+            : replaceFirst(a, R.findAuralis, cdn.bibleAudio + QLatin1String("/Bibles/Auralis"));
     if (a.startsWith(r.broadcasterRemappedPrefix)) {
         const QString daily = replaceHead(a, R.httpsDaily);
         if (cdn.audio == r.dailyAudioBucketHost)
@@ -354,19 +464,10 @@ bool checkAfterDaySpan(QStringView d, const QDateTime &now)
 {
     // "20" + yy + "-" + mm + "-" + dd must be a calendar date written with
     // exactly four, two and two digits; anything else is not a date.
-    if (d.size() != 6 || !now.isValid())
+    if (!now.isValid())
         return false;
-    int digits[6];
-    for (int i = 0; i < 6; ++i) {
-        const char16_t c = d[i].unicode();
-        if (c < u'0' || c > u'9')
-            return false;
-        digits[i] = c - u'0';
-    }
-    const QDate date(
-        2000 + digits[0] * 10 + digits[1], digits[2] * 10 + digits[3], digits[4] * 10 + digits[5]);
+    const QDate date = parseDay(d);
     if (!date.isValid())
         return false;
-    const QDateTime midnight(date, QTime(0, 0));
-    return midnight > now.addSecs(-120LL * 24 * 60 * 60);
+    return date >= firstRecentDay(now);
 }
