@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class ElidedLabel;
+class QHBoxLayout;
+
+// The top bar of the chapter and verse pages: the back control, the title
+// (cut with "…" when it does not fit) and the actions, right-aligned in the
+// order they are added.
+class BibleAppBar : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int barHeight = 56;
+    static const QString backTip;
+
+    explicit BibleAppBar(const QString &title, QWidget *parent = nullptr);
+    ~BibleAppBar() override;
+
+    ElidedLabel *titleLabel() const { return m_title; }
+    QString title() const;
+    // Takes w into the bar, after the actions added before it.
+    void addTrailing(QWidget *w);
+
+private:
+    void goBack();
+
+    ElidedLabel *m_title = nullptr;
+    QHBoxLayout *m_row = nullptr;
+};
