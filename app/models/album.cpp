@@ -1,5 +1,6 @@
 #include "album.h"
 
+#include "kesapp_api/album.h"
 #include "utils/json_reader.h"
 
 Album Album::fromJson(simdjson::dom::element el)
@@ -17,5 +18,17 @@ Album Album::fromJson(simdjson::dom::element el)
     a.hidden = r.optionalBool("hidden");
     a.sort = r.optionalInt("sort");
     a.songCount = r.requireInt("songCount");
+    return a;
+}
+
+Album Album::fromApiModel(const kesapp_api::Album &album)
+{
+    Album a;
+    a.id = album.id;
+    a.name = album.name;
+    a.shortName = album.shortName;
+    a.artistId = album.artistId;
+    a.artistName = album.artistName;
+    a.songCount = album.songCount;
     return a;
 }

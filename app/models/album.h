@@ -8,6 +8,10 @@
 
 #include "kesapp3_core_export.h"
 
+namespace kesapp_api {
+struct Album;
+}
+
 struct KESAPP3_CORE_EXPORT Album
 {
     qint64 id = 0;
@@ -21,6 +25,9 @@ struct KESAPP3_CORE_EXPORT Album
     qint64 songCount = 0;
 
     static Album fromJson(simdjson::dom::element el);
+    // An album entry of a search answer; it names no category, no order and
+    // no hidden flag, so those stay absent.
+    static Album fromApiModel(const kesapp_api::Album &album);
 
     bool operator==(const Album &) const = default;
 };

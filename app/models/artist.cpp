@@ -1,5 +1,6 @@
 #include "artist.h"
 
+#include "kesapp_api/artist.h"
 #include "utils/json_reader.h"
 
 Artist Artist::fromJson(simdjson::dom::element el)
@@ -16,5 +17,18 @@ Artist Artist::fromJson(simdjson::dom::element el)
     a.hidden = r.optionalBool("hidden");
     a.past = r.optionalBool("past");
     a.cbox = r.optionalString("cbox");
+    return a;
+}
+
+Artist Artist::fromApiModel(const kesapp_api::Artist &artist)
+{
+    Artist a;
+    a.id = artist.id;
+    a.sort = 0;
+    a.name = artist.name;
+    a.oneword = artist.onWord.value_or(QString());
+    a.shortName = artist.shortName;
+    a.artMedium = artist.artMedium;
+    a.cbox = artist.cbox;
     return a;
 }

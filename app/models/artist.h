@@ -8,6 +8,10 @@
 
 #include "kesapp3_core_export.h"
 
+namespace kesapp_api {
+struct Artist;
+}
+
 // A radio programme, speaker or series.
 struct KESAPP3_CORE_EXPORT Artist
 {
@@ -23,6 +27,9 @@ struct KESAPP3_CORE_EXPORT Artist
     std::optional<QString> cbox;
 
     static Artist fromJson(simdjson::dom::element el);
+    // A programme entry of a search answer: no description becomes "", the
+    // order is 0; category, hidden and archive flags stay absent.
+    static Artist fromApiModel(const kesapp_api::Artist &artist);
 
     bool operator==(const Artist &) const = default;
 };
