@@ -11,7 +11,7 @@
 
 #include "blocs/abp_mark_bloc.h"
 #include "navigation/navigator.h"
-#include "screens/home_scaffold.h"
+#include "screens/bottom_nav_home_page.h"
 #include "scope/scope.h"
 #include "widgets/image_blur.h"
 #include "widgets/theme.h"
@@ -25,7 +25,7 @@ constexpr qreal kBlurSigma = 10.0;
 // The screen the start screen gives way to.
 QWidget *createHomePage()
 {
-    return new HomeScaffold;
+    return new BottomNavHomePage;
 }
 } // namespace
 

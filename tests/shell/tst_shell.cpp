@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "../providers/fake_audio_player.h"
 #include "blocs/abp_mark_bloc.h"
 #include "config/application.h"
 #include "config/global_cdn_config.h"
@@ -59,7 +60,11 @@ private Q_SLOTS:
         auto store = std::make_unique<QSettingsPreferencesStore>(m_dir.filePath("preferences.ini"));
         store->setString(PREF_KEY_CDN_VERSION_URL, m_host.hostPort("conf.localhost"));
         store->setString("PREF_KEY_CDN_DT_URL", m_host.hostPort("cdn.localhost"));
+        // The home screen's first section asks for the programme list: keep it on loopback.
+        store->setString("PREF_KEY_CDN_ALBUM_JSON", m_host.hostPort("catalog.localhost"));
         PluginRegistry::instance().registerPlugin("PreferencesPlugin", std::move(store));
+        // The home screen brings the play queue, and with it the audio player, into being.
+        FakeAudioPlayerPlugin::install();
 
         m_app = std::make_unique<MyApp>(nullptr);
         m_app->resize(900, 640);
@@ -89,7 +94,7 @@ private Q_SLOTS:
     void startScreenGivesWayToHomeForGood()
     {
         QPointer<QWidget> splash = navigator()->currentPage();
-        QTRY_COMPARE_WITH_TIMEOUT(topName(), QStringLiteral("homeScaffold"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(topName(), QStringLiteral("bottomNavHomePage"), 10000);
         QCOMPARE(navigator()->depth(), 1); // replaced, not covered
         QTRY_VERIFY(splash.isNull());
         auto *title = navigator()->currentPage()->findChild<QLabel *>("appBarTitle");
@@ -100,7 +105,7 @@ private Q_SLOTS:
         QSignalSpy leave(navigator(), &Navigator::leaveRequested);
         navigator()->maybePop();
         QCOMPARE(leave.count(), 1);
-        QCOMPARE(topName(), QStringLiteral("homeScaffold"));
+        QCOMPARE(topName(), QStringLiteral("bottomNavHomePage"));
     }
 
     void startScreenSendsAppOpenedOnce()
@@ -146,7 +151,7 @@ private Q_SLOTS:
         QVERIFY(navigator()->pushNamed("/"));
         QCOMPARE(topName(), QStringLiteral("splashPage"));
         QCOMPARE(navigator()->depth(), 2);
-        QTRY_COMPARE_WITH_TIMEOUT(topName(), QStringLiteral("homeScaffold"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(topName(), QStringLiteral("bottomNavHomePage"), 10000);
         QVERIFY(navigator()->currentPage() != firstHome);
         QCOMPARE(navigator()->depth(), 2);
         // Its own app-opened mark, through the same processor.
