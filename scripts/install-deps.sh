@@ -14,6 +14,11 @@ PKGS=(
   fonts-noto-cjk fonts-dejavu-core fonts-material-design-icons-iconfont fonts-roboto
   xvfb xauth imagemagick x11-utils
   libnss-myhostname openssl ca-certificates curl
+  # the package (cpack: dpkg-shlibdeps, file), the desktop-file validators,
+  # the icon renderer of tools/icons
+  dpkg-dev file desktop-file-utils appstream librsvg2-bin
+  # a private session bus for the media-control suite; colour emoji
+  dbus-daemon fonts-noto-color-emoji
 )
 missing=()
 for p in "${PKGS[@]}"; do

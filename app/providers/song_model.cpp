@@ -183,6 +183,69 @@ void SongModel::next()
     play(*song);
 }
 
+void SongModel::previous()
+{
+    if (const std::optional<Song> song = prevSong())
+        play(*song);
+}
+
+QCoro::Task<bool> SongModel::pause(QObject *requester)
+{
+    QPointer<SongModel> self(this);
+    QPointer<AudioPlayer> player(m_audioPlayer);
+    const bool guarded = requester != nullptr;
+    QPointer<QObject> asker(requester);
+    if (!player)
+        co_return false;
+    try {
+        co_await player->pause();
+    } catch (const std::exception &e) {
+        qDebug() << "pause failed:" << e.what();
+        co_return false;
+    }
+    if (!self || (guarded && !asker))
+        co_return true;
+    setPlaying(false);
+    co_return true;
+}
+
+QCoro::Task<bool> SongModel::resume(QObject *requester)
+{
+    QPointer<SongModel> self(this);
+    QPointer<AudioPlayer> player(m_audioPlayer);
+    const bool guarded = requester != nullptr;
+    QPointer<QObject> asker(requester);
+    if (!player)
+        co_return false;
+    try {
+        co_await player->resume();
+    } catch (const std::exception &e) {
+        qDebug() << "resume failed:" << e.what();
+        co_return false;
+    }
+    if (!self || (guarded && !asker))
+        co_return true;
+    setPlaying(true);
+    co_return true;
+}
+
+QCoro::Task<bool> SongModel::seek(Duration position)
+{
+    QPointer<SongModel> self(this);
+    QPointer<AudioPlayer> player(m_audioPlayer);
+    if (!player)
+        co_return false;
+    try {
+        co_await player->seek(position);
+    } catch (const std::exception &e) {
+        qDebug() << "seek failed:" << e.what();
+        co_return false;
+    }
+    if (self)
+        Q_EMIT seeked(position);
+    co_return true;
+}
+
 void SongModel::initAudioPlayer()
 {
     if (m_audioPlayerInitialised)

@@ -75,6 +75,21 @@ public:
     QCoro::Task<> play(Song song);
     // Moves to the next entry and starts it (not awaited).
     void next();
+    // Moves back to the previous entry (wrapping around) and starts it.
+    void previous();
+
+    // The transport operations every control shares (the control strip,
+    // the desktop media controls and shortcuts), so they behave alike
+    // whoever asks. pause() and resume() ask the player and, once it has
+    // done so, store isPlaying, unless the control that asked (requester,
+    // when given) has gone meanwhile: a control that is gone changes
+    // nothing. They return whether the player did it; a failure is logged
+    // and changes nothing.
+    QCoro::Task<bool> pause(QObject *requester = nullptr);
+    QCoro::Task<bool> resume(QObject *requester = nullptr);
+    // Asks the player to seek; once it has, announces seeked(). Returns
+    // whether it did; a failure is logged.
+    QCoro::Task<bool> seek(Duration position);
     // Once, right after creation: the audio context and the subscriptions
     // that store the length and advance the queue at the end of an episode.
     void initAudioPlayer();
@@ -83,6 +98,9 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // A seek asked through seek() has been done. Not a change of the model:
+    // its position still comes from the control strip alone.
+    void seeked(SongModel::Duration position);
 
 private:
     std::optional<Song> entryAt(qint64 index) const;

@@ -3,8 +3,12 @@
 #include <QLocale>
 #include <QVBoxLayout>
 
+#include <functional>
+
 #include "config/application.h"
 #include "config/routes.h"
+#include "desktop/app_shortcuts.h"
+#include "desktop/mpris_service.h"
 #include "navigation/navigator.h"
 #include "navigation/router.h"
 #include "providers/song_model.h"
@@ -21,12 +25,14 @@ namespace {
 
 // Play-queue scope: the one SongModel of the run, created at its first
 // lookup together with its audio player, disposed when the scope ends.
-void providePlayQueue(Scope &scope)
+// created runs once the model is set up.
+void providePlayQueue(Scope &scope, std::function<void(const std::shared_ptr<SongModel> &)> created)
 {
     scope.provideLazy<SongModel>(
-        [] {
+        [created = std::move(created)] {
             auto model = std::make_shared<SongModel>();
             model->initAudioPlayer();
+            created(model);
             return model;
         },
         [](SongModel &model) { model.dispose(); });
@@ -75,7 +81,11 @@ MyApp::MyApp(std::shared_ptr<kesapp_repository::KesappRepository> repository, co
     // root scope.
     m_scope = new Scope(this);
     m_scope->setObjectName(QStringLiteral("appScope"));
-    providePlayQueue(*m_scope);
+    // The desktop's media controls come with the play queue they drive,
+    // so nothing is offered on the bus before there is one.
+    providePlayQueue(*m_scope, [this](const std::shared_ptr<SongModel> &model) {
+        m_mediaControls = MprisService::start(model, this, this);
+    });
     provideUsageMarks(*m_scope);
     provideSearchRepository(*m_scope, m_repository);
     Scope::setRoot(m_scope);
@@ -93,11 +103,16 @@ MyApp::MyApp(std::shared_ptr<kesapp_repository::KesappRepository> repository, co
     // Toast layer: above every page.
     m_toastLayer = new ToastLayer(this);
 
+    // Keyboard shortcuts for every page of the window.
+    new AppShortcuts(this, m_navigator, this);
+
     m_navigator->pushNamed(initialRoute);
 }
 
 MyApp::~MyApp()
 {
+    // Off the bus while the queue it reads is still whole.
+    delete m_mediaControls;
     delete m_toastLayer;
     delete m_navigator;
     m_scope->end();

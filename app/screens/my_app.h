@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
 
+class MprisService;
 class Navigator;
 class Scope;
 class ToastLayer;
@@ -35,4 +37,6 @@ private:
     Scope *m_scope = nullptr;
     Navigator *m_navigator = nullptr;
     ToastLayer *m_toastLayer = nullptr;
+    // nullptr without a session bus.
+    QPointer<MprisService> m_mediaControls;
 };

@@ -7,9 +7,23 @@
 
 #include <cstdio>
 
+// The library folder as seen from the program's folder, as the install
+// rules lay them out: "../lib", or "../lib/<multiarch>" under /usr.
+#ifndef LUMORA_LIBDIR_FROM_BINDIR
+#define LUMORA_LIBDIR_FROM_BINDIR "../lib"
+#endif
+
 QString AppLibrary::defaultPath()
 {
-    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../lib/libApp.so"));
+    const QString bin = QCoreApplication::applicationDirPath();
+    // The installed layout first; the build tree always keeps lib/ next to bin/.
+    const QString installed
+        = QDir::cleanPath(bin + QStringLiteral("/" LUMORA_LIBDIR_FROM_BINDIR "/libApp.so"));
+    const QString buildTree = QDir::cleanPath(bin + QStringLiteral("/../lib/libApp.so"));
+    if (!QFileInfo::exists(installed) && QFileInfo::exists(buildTree))
+        return buildTree;
+    // When neither exists, the message names where an install puts it.
+    return installed;
 }
 
 QString AppLibrary::resolvePath()

@@ -11,8 +11,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
-#include <exception>
 
 #include "blocs/abp_mark_bloc.h"
 #include "providers/song_model.h"
@@ -181,7 +181,8 @@ void Player::_controllers()
         m_isSeeking = true;
     });
     connect(m_slider, &QSlider::sliderMoved, this, &Player::onSliderMoved);
-    connect(m_slider, &QSlider::sliderReleased, this, [this] { seekTo(m_slider->value()); });
+    connect(m_slider, &QSlider::sliderReleased, this,
+        [this] { seekTo(positionAt(double(m_slider->value()) / sliderSteps)); });
     connect(m_slider, &QSlider::valueChanged, this, &Player::onSliderValueChanged);
 
     // The time row: small grey text, elapsed on the left, length on the right.
@@ -290,40 +291,35 @@ void Player::startCurrent()
 
 void Player::previous()
 {
-    if (const std::optional<Song> song = m_songData->prevSong())
-        m_songData->play(*song);
+    m_songData->previous();
 }
 
+// The player's operation and the model's update are the queue's own, shared
+// with every other control; the strip passes itself, so a strip that is
+// gone by the time the player is done changes nothing.
 QCoro::Task<> Player::pause()
 {
-    QPointer<Player> self(this);
-    QPointer<AudioPlayer> player(m_audioPlayer);
-    if (!player)
+    if (!m_audioPlayer)
         co_return;
-    try {
-        co_await player->pause();
-    } catch (const std::exception &e) {
-        qDebug() << "pause failed:" << e.what();
-        co_return;
-    }
-    if (self)
-        setState([&] { m_songData->setPlaying(false); });
+    QCoro::Task<bool> task = m_songData->pause(this);
+    co_await task;
 }
 
 QCoro::Task<> Player::resume()
 {
-    QPointer<Player> self(this);
-    QPointer<AudioPlayer> player(m_audioPlayer);
-    if (!player)
+    if (!m_audioPlayer)
         co_return;
-    try {
-        co_await player->resume();
-    } catch (const std::exception &e) {
-        qDebug() << "resume failed:" << e.what();
-        co_return;
-    }
-    if (self)
-        setState([&] { m_songData->setPlaying(true); });
+    QCoro::Task<bool> task = m_songData->resume(this);
+    co_await task;
+}
+
+void Player::seekBy(Duration delta)
+{
+    // Not while the user holds the handle, nor without a length to stay in.
+    if (m_slider->isSliderDown() || !m_duration || *m_duration <= Duration(0))
+        return;
+    const Duration from = m_position.value_or(Duration(0));
+    seekTo(std::clamp(from + delta, Duration(0), *m_duration));
 }
 
 std::optional<Player::Duration> Player::positionAt(double v) const
@@ -346,14 +342,13 @@ void Player::onSliderValueChanged(int value)
     // A drag seeks when it ends; the player's own position is no seek.
     if (m_showingPosition || m_slider->isSliderDown())
         return;
-    seekTo(value);
+    seekTo(positionAt(double(value) / sliderSteps));
 }
 
-QCoro::Task<> Player::seekTo(int value)
+QCoro::Task<> Player::seekTo(std::optional<Duration> target)
 {
     QPointer<Player> self(this);
     const quint64 ticket = ++m_seekTicket;
-    const auto target = positionAt(double(value) / sliderSteps);
     if (!target || !m_audioPlayer) {
         // Nowhere to go: the handle returns to the player's position.
         m_isSeeking = false;
@@ -362,14 +357,9 @@ QCoro::Task<> Player::seekTo(int value)
     }
     m_isSeeking = true;
     setState([&] { m_position = *target; });
-    QPointer<AudioPlayer> player(m_audioPlayer);
-    try {
-        co_await player->seek(*target);
-    } catch (const std::exception &e) {
-        // Stays seeking until the next seek-complete event.
-        qDebug() << "seek failed:" << e.what();
-        co_return;
-    }
-    if (self && ticket == m_seekTicket)
+    QCoro::Task<bool> task = m_songData->seek(*target);
+    const bool done = co_await task;
+    // A failed seek stays seeking until the next seek-complete event.
+    if (done && self && ticket == m_seekTicket)
         m_isSeeking = false;
 }

@@ -52,6 +52,10 @@ public:
     void previous();
     QCoro::Task<> pause();
     QCoro::Task<> resume();
+    // Seeks by delta from the shown position, kept within 0..length, the
+    // way a move of the handle does; nothing while the length is unknown or
+    // the handle is held.
+    void seekBy(Duration delta);
 
 private:
     void _initAudioPlayer(SongModel &model);
@@ -65,8 +69,9 @@ private:
     // A move of the handle that is not a drag: a click on the track, the
     // wheel or a key. It seeks at once to where the handle ended.
     void onSliderValueChanged(int value);
-    // Seeks to the slider value, holding off position events until done.
-    QCoro::Task<> seekTo(int value);
+    // Seeks to target, holding off position events until done; without a
+    // target the handle returns to the player's position.
+    QCoro::Task<> seekTo(std::optional<Duration> target);
     std::optional<Duration> positionAt(double v) const;
 
     std::optional<Duration> m_duration;

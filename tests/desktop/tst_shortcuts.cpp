@@ -1,0 +1,369 @@
+// The app's keyboard shortcuts in an offscreen window: a navigator with a
+// home page, pages above it and the real player and search screens, over
+// the real play queue with a fake audio player. Keys are delivered the way
+// the window system delivers them: to the focused widget (or the window),
+// after a shortcut-override round.
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <memory>
+
+#include "../providers/fake_audio_player.h"
+#include "../utils/fake_url_launcher.h"
+#include "blocs/abp_mark_bloc.h"
+#include "config/global_cdn_config.h"
+#include "desktop/app_shortcuts.h"
+#include "navigation/back_guard.h"
+#include "navigation/navigator.h"
+#include "page/player_page.h"
+#include "providers/song_model.h"
+#include "scope/scope.h"
+#include "search/view/search_page.h"
+#include "support/await.h"
+#include "support/fake_share_sheet.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// The page on top of the stack; every page but the home page lies over two others.
+enum class Where { Home, Editor, PlayerScreen, Search };
+// What has the keyboard focus on that page.
+enum class Focus {
+    Nothing,
+    LineEdit,
+    TextEdit,
+    PlainTextEdit,
+    EditableCombo,
+    Button,
+    Slider,
+    HeldSlider,
+    Any
+};
+// Nothing: the key reaches the focused widget and nothing else happens.
+// Swallowed: the key is taken and nothing happens.
+enum class Effect { Nothing, Swallowed, PlayPause, Search, Back, Seek, Quit };
+
+Song episode(qint64 id)
+{
+    Song s;
+    s.id = id;
+    s.title = QStringLiteral("第%1讲").arg(id);
+    s.path = QStringLiteral("https://media.localhost/audio/%1.mp3").arg(id);
+    return s;
+}
+
+// Counts presses of one key that reach a widget.
+class KeySpy : public QObject
+{
+public:
+    KeySpy(QWidget *target, int key)
+        : m_target(target)
+        , m_key(key)
+    {
+        target->installEventFilter(this);
+    }
+    ~KeySpy() override
+    {
+        if (m_target)
+            m_target->removeEventFilter(this);
+    }
+    int presses = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == m_key)
+            ++presses;
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_target;
+    int m_key;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Where)
+Q_DECLARE_METATYPE(Focus)
+Q_DECLARE_METATYPE(Effect)
+
+class TestShortcuts : public QObject
+{
+    Q_OBJECT
+    std::shared_ptr<SongModel> m_model;
+    std::unique_ptr<Scope> m_scope;
+    std::unique_ptr<QWidget> m_root;
+    Navigator *m_navigator = nullptr;
+    int m_backAsked = 0;
+
+    FakeAudioPlayer *player() const { return dynamic_cast<FakeAudioPlayer *>(m_model->audioPlayer()); }
+
+    // Every page counts the back actions that ask it; only the home page
+    // refuses, as the home screen may.
+    QWidget *guarded(QWidget *page, bool mayLeave = true)
+    {
+        new BackGuard(page, [this, mayLeave] {
+            ++m_backAsked;
+            return mayLeave;
+        });
+        return page;
+    }
+    void push(QWidget *page)
+    {
+        m_navigator->push(PageRoute { guarded(page), QString(), PageTransition::None });
+    }
+
+    static QWidget *editorPage()
+    {
+        auto *page = new QWidget;
+        auto *layout = new QVBoxLayout(page);
+        auto *lineEdit = new QLineEdit(page);
+        lineEdit->setObjectName("lineEdit");
+        auto *textEdit = new QTextEdit(page);
+        textEdit->setObjectName("textEdit");
+        auto *plainTextEdit = new QPlainTextEdit(page);
+        plainTextEdit->setObjectName("plainTextEdit");
+        auto *combo = new QComboBox(page);
+        combo->setObjectName("combo");
+        combo->setEditable(true);
+        auto *button = new QToolButton(page);
+        button->setObjectName("button");
+        button->setFocusPolicy(Qt::TabFocus);
+        for (QWidget *w :
+            std::initializer_list<QWidget *> { lineEdit, textEdit, plainTextEdit, combo, button })
+            layout->addWidget(w);
+        return page;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        FakeAudioPlayerPlugin::install();
+        FakeShareSheet::install();
+        FakeUrlLauncher::install();
+    }
+
+    void init()
+    {
+        GlobalCdnConfig::resetToDefaults();
+        GlobalCdnConfig::settings().img = QStringLiteral("img.test");
+        m_backAsked = 0;
+
+        // Playing the first of three, 100 s long.
+        m_model = std::make_shared<SongModel>();
+        m_model->initAudioPlayer();
+        m_model->setSongs({ episode(1), episode(2), episode(3) });
+        m_model->setCurrentIndex(0);
+        await(m_model->play(episode(1)));
+        Q_EMIT player()->durationChanged(100s);
+
+        m_scope = std::make_unique<Scope>();
+        m_scope->provideValue<SongModel>(m_model);
+        m_scope->provideLazy<AbpMarkBloc>(
+            [] { return AbpMarkBloc::create(); }, [](AbpMarkBloc &b) { b.close(); });
+        Scope::setRoot(m_scope.get());
+
+        m_root = std::make_unique<QWidget>();
+        m_root->setAttribute(Qt::WA_QuitOnClose, false);
+        m_navigator = new Navigator(m_root.get());
+        auto *layout = new QVBoxLayout(m_root.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(m_navigator);
+        new AppShortcuts(m_root.get(), m_navigator, m_root.get());
+        m_navigator->push(
+            PageRoute { guarded(new QWidget, false), QStringLiteral("/"), PageTransition::None });
+    }
+
+    void cleanup()
+    {
+        m_root.reset();
+        Scope::setRoot(nullptr);
+        m_scope->end();
+        m_scope.reset();
+        m_model.reset();
+    }
+
+    void keys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<bool>("repeat");
+        QTest::addColumn<Where>("where");
+        QTest::addColumn<Focus>("focus");
+        QTest::addColumn<int>("positionS"); // the player's position before the key
+        QTest::addColumn<Effect>("effect");
+        QTest::addColumn<QStringList>("calls");
+
+        const Qt::KeyboardModifiers none = Qt::NoModifier;
+        const QStringList pause { "pause" };
+        const auto row = [](const char *name) -> QTestData & { return QTest::newRow(name); };
+
+        row("Space, nothing focused") << int(Qt::Key_Space) << none << false << Where::Home << Focus::Nothing
+                                      << 0 << Effect::PlayPause << pause;
+        row("Space in a line edit") << int(Qt::Key_Space) << none << false << Where::Editor << Focus::LineEdit
+                                    << 0 << Effect::Nothing << QStringList {};
+        row("Space in a text edit") << int(Qt::Key_Space) << none << false << Where::Editor << Focus::TextEdit
+                                    << 0 << Effect::Nothing << QStringList {};
+        row("Space in a plain text edit") << int(Qt::Key_Space) << none << false << Where::Editor
+                                          << Focus::PlainTextEdit << 0 << Effect::Nothing << QStringList {};
+        row("Space in an editable combo") << int(Qt::Key_Space) << none << false << Where::Editor
+                                          << Focus::EditableCombo << 0 << Effect::Nothing << QStringList {};
+        row("Space presses a focused button") << int(Qt::Key_Space) << none << false << Where::Editor
+                                              << Focus::Button << 0 << Effect::Nothing << QStringList {};
+        row("Space on the player's slider") << int(Qt::Key_Space) << none << false << Where::PlayerScreen
+                                            << Focus::Slider << 0 << Effect::PlayPause << pause;
+        row("Space held down toggles once") << int(Qt::Key_Space) << none << true << Where::Home
+                                            << Focus::Nothing << 0 << Effect::Swallowed << QStringList {};
+        row("Ctrl+F") << int(Qt::Key_F) << Qt::KeyboardModifiers(Qt::ControlModifier) << false << Where::Home
+                      << Focus::Nothing << 0 << Effect::Search << QStringList {};
+        row("Ctrl+F in a line edit") << int(Qt::Key_F) << Qt::KeyboardModifiers(Qt::ControlModifier) << false
+                                     << Where::Editor << Focus::LineEdit << 0 << Effect::Search
+                                     << QStringList {};
+        row("Ctrl+F on the search screen")
+            << int(Qt::Key_F) << Qt::KeyboardModifiers(Qt::ControlModifier) << false << Where::Search
+            << Focus::Any << 0 << Effect::Swallowed << QStringList {};
+        row("Escape") << int(Qt::Key_Escape) << none << false << Where::Editor << Focus::Nothing << 0
+                      << Effect::Back << QStringList {};
+        row("Escape in a line edit") << int(Qt::Key_Escape) << none << false << Where::Editor
+                                     << Focus::LineEdit << 0 << Effect::Back << QStringList {};
+        row("Alt+Left goes back one page")
+            << int(Qt::Key_Left) << Qt::KeyboardModifiers(Qt::AltModifier) << false << Where::Editor
+            << Focus::Nothing << 0 << Effect::Back << QStringList {};
+        row("Escape at home asks the guard") << int(Qt::Key_Escape) << none << false << Where::Home
+                                             << Focus::Nothing << 0 << Effect::Back << QStringList {};
+        row("Left at the start stops at 0")
+            << int(Qt::Key_Left) << none << false << Where::PlayerScreen << Focus::Nothing << 5
+            << Effect::Seek << QStringList { "seek 0" };
+        row("Right") << int(Qt::Key_Right) << none << false << Where::PlayerScreen << Focus::Nothing << 5
+                     << Effect::Seek << QStringList { "seek 15000" };
+        row("Right near the end stops at the end")
+            << int(Qt::Key_Right) << none << false << Where::PlayerScreen << Focus::Nothing << 95
+            << Effect::Seek << QStringList { "seek 100000" };
+        row("Right held down keeps seeking")
+            << int(Qt::Key_Right) << none << true << Where::PlayerScreen << Focus::Nothing << 50
+            << Effect::Seek << QStringList { "seek 60000" };
+        row("Left on the player's slider")
+            << int(Qt::Key_Left) << none << false << Where::PlayerScreen << Focus::Slider << 50
+            << Effect::Seek << QStringList { "seek 40000" };
+        row("Left while the slider is held") << int(Qt::Key_Left) << none << false << Where::PlayerScreen
+                                             << Focus::HeldSlider << 50 << Effect::Nothing << QStringList {};
+        row("Left on another page") << int(Qt::Key_Left) << none << false << Where::Editor << Focus::Nothing
+                                    << 0 << Effect::Nothing << QStringList {};
+        row("Ctrl+Q") << int(Qt::Key_Q) << Qt::KeyboardModifiers(Qt::ControlModifier) << false
+                      << Where::Editor << Focus::LineEdit << 0 << Effect::Quit << QStringList {};
+    }
+    void keys()
+    {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(bool, repeat);
+        QFETCH(Where, where);
+        QFETCH(Focus, focus);
+        QFETCH(int, positionS);
+        QFETCH(Effect, effect);
+        QFETCH(QStringList, calls);
+
+        switch (where) {
+        case Where::Home:
+            break;
+        case Where::Editor:
+            push(new QWidget);
+            push(editorPage());
+            break;
+        case Where::PlayerScreen:
+            push(new QWidget);
+            push(new PlayPage(false));
+            break;
+        case Where::Search:
+            push(new QWidget);
+            push(new SearchPage);
+            break;
+        }
+        QWidget *top = m_navigator->currentPage();
+        m_root->resize(420, 760);
+        m_root->show();
+        m_root->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_root.get()));
+        Q_EMIT player()->positionChanged(std::chrono::seconds(positionS));
+
+        const auto focusOn = [&](const char *name) {
+            auto *w = top->findChild<QWidget *>(QString::fromLatin1(name));
+            QVERIFY(w);
+            w->setFocus();
+            // An editable combo may hand the focus to its line edit.
+            QWidget *focused = m_root->focusWidget();
+            QVERIFY(focused && (focused == w || w->isAncestorOf(focused)));
+        };
+        switch (focus) {
+        case Focus::Nothing:
+            if (QWidget *w = m_root->focusWidget())
+                w->clearFocus();
+            QVERIFY(!m_root->focusWidget());
+            break;
+        case Focus::LineEdit:
+            focusOn("lineEdit");
+            break;
+        case Focus::TextEdit:
+            focusOn("textEdit");
+            break;
+        case Focus::PlainTextEdit:
+            focusOn("plainTextEdit");
+            break;
+        case Focus::EditableCombo:
+            focusOn("combo");
+            break;
+        case Focus::Button:
+            focusOn("button");
+            break;
+        case Focus::Slider:
+        case Focus::HeldSlider:
+            focusOn("slider");
+            if (focus == Focus::HeldSlider)
+                top->findChild<QSlider *>("slider")->setSliderDown(true);
+            break;
+        case Focus::Any:
+            break;
+        }
+
+        const int depth = m_navigator->depth();
+        player()->calls.clear();
+        m_backAsked = 0;
+        QSignalSpy leave(m_navigator, &Navigator::leaveRequested);
+
+        // Where the window system delivers keys.
+        QWidget *target = m_root->focusWidget() ? m_root->focusWidget() : m_root.get();
+        KeySpy spy(target, key);
+        const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QString();
+        QTest::simulateEvent(target, true, key, modifiers, text, repeat);
+        QTest::simulateEvent(target, false, key, modifiers, text, repeat);
+
+        QCOMPARE(spy.presses, effect == Effect::Nothing ? 1 : 0);
+        QCOMPARE(player()->calls, calls);
+        QCOMPARE(m_model->isPlaying(), effect != Effect::PlayPause);
+        QCOMPARE(m_backAsked, effect == Effect::Back ? 1 : 0);
+        int expectedDepth = depth;
+        if (effect == Effect::Search)
+            expectedDepth = depth + 1;
+        else if (effect == Effect::Back && where != Where::Home)
+            expectedDepth = depth - 1;
+        QCOMPARE(m_navigator->depth(), expectedDepth);
+        QCOMPARE(qobject_cast<SearchPage *>(m_navigator->currentPage()) != nullptr,
+            effect == Effect::Search || where == Where::Search);
+        QCOMPARE(leave.count(), 0);
+        QCOMPARE(m_root->isVisible(), effect != Effect::Quit);
+    }
+};
+
+QTEST_MAIN(TestShortcuts)
+#include "tst_shortcuts.moc"
