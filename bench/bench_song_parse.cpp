@@ -6,7 +6,13 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStringList>
+
+#include <optional>
+#include <stdexcept>
 
 #include "config/global_cdn_config.h"
 #include "models/song.h"
@@ -99,6 +105,74 @@ void BM_ParseDocumentOnly(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * text.size());
 }
 BENCHMARK(BM_ParseDocumentOnly)->Unit(benchmark::kMillisecond);
+
+// Reference: the same records and resolution from QJsonDocument, with the
+// type checks a strict reader makes on each member.
+std::optional<QString> jsonText(const QJsonObject &o, const char *key)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (v.isUndefined() || v.isNull())
+        return std::nullopt;
+    if (!v.isString())
+        throw std::runtime_error(key);
+    return v.toString();
+}
+std::optional<qint64> jsonInt(const QJsonObject &o, const char *key)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (v.isUndefined() || v.isNull())
+        return std::nullopt;
+    if (!v.isDouble())
+        throw std::runtime_error(key);
+    return v.toInteger();
+}
+std::optional<bool> jsonBool(const QJsonObject &o, const char *key)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (v.isUndefined() || v.isNull())
+        return std::nullopt;
+    if (!v.isBool())
+        throw std::runtime_error(key);
+    return v.toBool();
+}
+
+void BM_QJsonDocumentReference(benchmark::State &state)
+{
+    const QByteArray &text = songText();
+    const CdnSettings cdn = GlobalCdnConfig::snapshot();
+    for (auto _ : state) {
+        const QJsonArray array = QJsonDocument::fromJson(text).array();
+        QList<Song> songs;
+        songs.reserve(array.size());
+        for (const QJsonValue &v : array) {
+            const QJsonObject o = v.toObject();
+            Song s;
+            s.wx = jsonText(o, "wx");
+            s.path = resolveSongPath(*jsonText(o, "path"), s.wx, cdn);
+            s.id = *jsonInt(o, "id");
+            s.chapterId = jsonInt(o, "chapterId");
+            s.bookId = jsonInt(o, "bookId");
+            (void)jsonInt(o, "bookType");
+            s.artistId = jsonInt(o, "artistId");
+            s.artistName = jsonText(o, "artistName");
+            (void)jsonText(o, "downUrl");
+            s.html = jsonText(o, "html");
+            (void)jsonText(o, "size");
+            s.time = jsonText(o, "time");
+            s.title = jsonText(o, "title");
+            s.albumId = jsonInt(o, "albumId");
+            s.albumName = jsonText(o, "albumName");
+            s.albumtitle = jsonText(o, "albumtitle");
+            s.textContent = jsonText(o, "textContent");
+            s.hasAlbumHtml = jsonBool(o, "hasAlbumHtml");
+            s.hasArtistHtml = jsonBool(o, "hasArtistHtml");
+            songs.append(std::move(s));
+        }
+        benchmark::DoNotOptimize(songs.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kSongs);
+}
+BENCHMARK(BM_QJsonDocumentReference)->Unit(benchmark::kMillisecond);
 
 void BM_ResolveAddresses(benchmark::State &state)
 {

@@ -1,5 +1,7 @@
 #include "json_reader.h"
 
+#include <memory>
+
 namespace json {
 
 std::unique_ptr<Document> Document::parse(const QByteArray &text)
@@ -7,11 +9,33 @@ std::unique_ptr<Document> Document::parse(const QByteArray &text)
     return parse(std::string_view(text.constData(), std::size_t(text.size())));
 }
 
+namespace {
+
+// A parser's buffers are sized to the largest text it has read; making them
+// anew for every list costs a page fault per page (a list of 10,000
+// episodes needs some 10 MB). So each thread keeps one parser back for its
+// next document, unless it grew past this.
+constexpr std::size_t kKeptParserCapacity = 16 * 1024 * 1024;
+thread_local std::unique_ptr<simdjson::dom::parser> t_spareParser;
+
+} // namespace
+
+Document::Document()
+    : m_parser(t_spareParser ? std::move(t_spareParser) : std::make_unique<simdjson::dom::parser>())
+{
+}
+
+Document::~Document()
+{
+    if (!t_spareParser && m_parser->capacity() <= kKeptParserCapacity)
+        t_spareParser = std::move(m_parser);
+}
+
 std::unique_ptr<Document> Document::parse(std::string_view text)
 {
     auto doc = std::make_unique<Document>();
     // parse() copies into its own padded buffer, so text need not be padded.
-    auto error = doc->m_parser.parse(text.data(), text.size(), true).get(doc->m_root);
+    auto error = doc->m_parser->parse(text.data(), text.size(), true).get(doc->m_root);
     if (error)
         throw JsonFormatError(std::string("not valid JSON: ") + simdjson::error_message(error));
     return doc;
@@ -58,7 +82,7 @@ ObjectReader::ObjectReader(simdjson::dom::element el, const KeySet &keys)
         const int i = keys.indexOf(field.key);
         if (i >= 0 && !(m_found & (1u << i))) {
             m_found |= 1u << i;
-            m_slots[i] = field.value;
+            std::construct_at(&m_slots[i].element, field.value);
         }
     }
 }
@@ -74,7 +98,7 @@ std::optional<simdjson::dom::element> ObjectReader::value(std::string_view key) 
     if (const int i = m_keys ? m_keys->indexOf(key) : -1; i >= 0) {
         if (!(m_found & (1u << i)))
             return std::nullopt;
-        el = m_slots[i];
+        el = m_slots[i].element;
     } else if (m_object.at_key(key).get(el) != simdjson::SUCCESS) {
         return std::nullopt;
     }
@@ -89,7 +113,7 @@ simdjson::dom::element ObjectReader::required(std::string_view key) const
     if (const int i = m_keys ? m_keys->indexOf(key) : -1; i >= 0) {
         if (!(m_found & (1u << i)))
             fail(key, "missing");
-        el = m_slots[i];
+        el = m_slots[i].element;
     } else if (m_object.at_key(key).get(el) != simdjson::SUCCESS) {
         fail(key, "missing");
     }

@@ -43,8 +43,13 @@ public:
 
     simdjson::dom::element root() const { return m_root; }
 
+    Document();
+    ~Document();
+    Document(const Document &) = delete;
+    Document &operator=(const Document &) = delete;
+
 private:
-    simdjson::dom::parser m_parser;
+    std::unique_ptr<simdjson::dom::parser> m_parser;
     simdjson::dom::element m_root;
 };
 
@@ -68,9 +73,15 @@ public:
     int indexOf(std::string_view key) const
     {
         const std::size_t bucket = key.size() < kBuckets ? key.size() : kBuckets - 1;
-        for (const int i : m_byLength[bucket])
+        for (const int i : m_byLength[bucket]) {
+            // A reader asks with the same literal the set was made from, and
+            // the compiler keeps one copy of equal literals: most lookups end
+            // at the address.
+            if (m_keys[i].data() == key.data() && m_keys[i].size() == key.size())
+                return i;
             if (m_keys[i] == key)
                 return i;
+        }
         return -1;
     }
 
@@ -116,7 +127,15 @@ private:
     simdjson::dom::object m_object;
     const KeySet *m_keys = nullptr;
     std::uint32_t m_found = 0;
-    std::array<simdjson::dom::element, KeySet::kMaxKeys> m_slots;
+    // Only the slots m_found marks are ever read, so none is set up ahead.
+    struct Slot
+    {
+        Slot() { }
+        union {
+            simdjson::dom::element element;
+        };
+    };
+    std::array<Slot, KeySet::kMaxKeys> m_slots;
 };
 
 inline QString toQString(std::string_view s)
