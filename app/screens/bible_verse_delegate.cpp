@@ -27,14 +27,47 @@ int BibleVerseDelegate::rowWidth(const QStyleOptionViewItem &option) const
     return option.rect.width() > 0 ? option.rect.width() : 400;
 }
 
+namespace {
+
+// The English line is set Latin-first: in the CJK face its quotes and
+// apostrophes are full-width and leave gaps inside words ("can ’ t").
+QFont latinFirst(QFont font)
+{
+    font.setFamilies({ QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC") });
+    return font;
+}
+
+struct VerseLines
+{
+    QString chinese;
+    QString english; // empty when the verse has none
+};
+
+VerseLines splitLines(const QString &text)
+{
+    const qsizetype br = text.indexOf(QLatin1Char('\n'));
+    if (br < 0)
+        return { text, QString() };
+    return { text.left(br), text.mid(br + 1) };
+}
+
+int wrappedHeight(const QFont &font, int width, const QString &text)
+{
+    return QFontMetrics(font).boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, text).height();
+}
+
+} // namespace
+
 QSize BibleVerseDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const int width = rowWidth(option);
     const int textWidth = qMax(kMinTextWidth, width - 2 * horizontalMargin);
-    const QFontMetrics metrics(index.data(Qt::FontRole).value<QFont>());
-    const QRect text = metrics.boundingRect(
-        QRect(0, 0, textWidth, 1 << 20), Qt::TextWordWrap, index.data(Qt::DisplayRole).toString());
-    return QSize(width, text.height() + 2 * verticalMargin);
+    const QFont font = index.data(Qt::FontRole).value<QFont>();
+    const VerseLines lines = splitLines(index.data(Qt::DisplayRole).toString());
+    int height = wrappedHeight(font, textWidth, lines.chinese);
+    if (!lines.english.isEmpty())
+        height += wrappedHeight(latinFirst(font), textWidth, lines.english);
+    return QSize(width, height + 2 * verticalMargin);
 }
 
 void BibleVerseDelegate::paint(
@@ -62,13 +95,20 @@ void BibleVerseDelegate::paint(
     if (fill.alpha() > 0 || focused)
         painter->drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), kCardRadius, kCardRadius);
 
-    painter->setFont(index.data(Qt::FontRole).value<QFont>());
+    const QFont font = index.data(Qt::FontRole).value<QFont>();
+    const VerseLines lines = splitLines(index.data(Qt::DisplayRole).toString());
     painter->setPen(scheme.onBackground);
     // The width sizeHint() wrapped the text for, so the lines break alike.
     const int textWidth = qMax(kMinTextWidth, rowWidth(option) - 2 * horizontalMargin);
-    const QRect text(option.rect.left() + horizontalMargin, option.rect.top() + verticalMargin, textWidth,
+    QRect text(option.rect.left() + horizontalMargin, option.rect.top() + verticalMargin, textWidth,
         option.rect.height() - 2 * verticalMargin);
-    painter->drawText(
-        text, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, index.data(Qt::DisplayRole).toString());
+    painter->setFont(font);
+    painter->drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, lines.chinese);
+    if (!lines.english.isEmpty()) {
+        const QFont english = latinFirst(font);
+        text.setTop(text.top() + wrappedHeight(font, textWidth, lines.chinese));
+        painter->setFont(english);
+        painter->drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, lines.english);
+    }
     painter->restore();
 }

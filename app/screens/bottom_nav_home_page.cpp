@@ -212,6 +212,12 @@ QWidget *BottomNavHomePage::buildBottomNav()
     palette.setColor(QPalette::Window, Theme::current().primary);
     nav->setPalette(palette);
     nav->setFixedHeight(kNavHeight);
+    // The style's raised panel under a hovered tool button is heavy for a
+    // navigation bar: a faint wash marks the item under the pointer, and
+    // the keyboard focus keeps a visible outline.
+    nav->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 8px; background: transparent; }"
+                                      "QToolButton:hover { background: rgba(255, 255, 255, 14); }"
+                                      "QToolButton:focus { border: 1px solid rgba(255, 255, 255, 60); }"));
 
     auto *row = new QHBoxLayout(nav);
     row->setContentsMargins(0, 0, 0, 0);
