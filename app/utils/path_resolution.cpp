@@ -56,6 +56,31 @@ struct Rules
         findVerdell2Old, findVerdell2New, findVerdellEsv, findOutsideBibleSlash, findXinyiben, findAuralis;
     QStringMatcher findBroadcasterHost, findDailyHost, findVerdellHost, findVerdell2, findOutsideBibleHost;
 
+    // Hosts the legacy rules start with: an address whose host is none of
+    // them can skip the eighteen prefix tests.
+    struct LegacyHost
+    {
+        QString schemeAndHost; // "http://host"
+        bool exact = true; // the prefix goes on with "/" after the host
+    };
+    QList<LegacyHost> legacyHosts;
+    bool legacyFilter = true; // false when a prefix has no "scheme://host"
+
+    void addLegacyPrefix(const QString &prefix)
+    {
+        const qsizetype scheme = prefix.indexOf(QLatin1String("://"));
+        if (scheme <= 0) {
+            legacyFilter = false;
+            return;
+        }
+        const qsizetype slash = prefix.indexOf(QLatin1Char('/'), scheme + 3);
+        const LegacyHost host { slash < 0 ? prefix : prefix.left(slash), slash >= 0 };
+        for (const LegacyHost &known : legacyHosts)
+            if (known.schemeAndHost == host.schemeAndHost && known.exact == host.exact)
+                return;
+        legacyHosts.append(host);
+    }
+
     explicit Rules(const PathRoles &r)
         : roles(r)
     {
@@ -104,6 +129,33 @@ struct Rules
         findVerdellHost.setPattern(r.verdellBucketHost);
         findVerdell2.setPattern(verdell2);
         findOutsideBibleHost.setPattern(r.outsideBibleAudioHost);
+
+        for (const QString *prefix : std::initializer_list<const QString *> { &r.mirrorDevotionSnapshot, &legacyVerdellDev, &legacyVerdellDevotion,
+                 &legacyVerdellDevotion2, &r.mirrorMessageSnapshot, &r.mirrorEsvSnapshot,
+                 &r.mirrorVerdellBibleSnapshot, &r.broadcasterDpPrefix2016, &r.broadcasterDpPrefix2015,
+                 &r.mirrorRadioPrefix, &legacyCorvin, &legacyWebSongs, &r.mirrorOrbisAlbumPrefix,
+                 &outsideRadioOthers, &r.mirrorAlbumPrefix, &r.mirrorKesotgSnapshot, &broadcasterSiteSlash,
+                 &dailyHttpSlash })
+            addLegacyPrefix(*prefix);
+    }
+
+    // Whether some legacy prefix can start this address. A prefix that goes
+    // on with "/" after its host needs the same host; one that ends within
+    // the host needs a host that starts with it.
+    bool mayBeLegacy(const QString &a) const
+    {
+        if (!legacyFilter)
+            return true;
+        const qsizetype scheme = a.indexOf(QLatin1String("://"));
+        if (scheme <= 0)
+            return false;
+        const qsizetype slash = a.indexOf(QLatin1Char('/'), scheme + 3);
+        const QStringView schemeAndHost = QStringView(a).left(slash < 0 ? a.size() : slash);
+        for (const LegacyHost &host : legacyHosts) {
+            if (host.exact ? schemeAndHost == host.schemeAndHost : schemeAndHost.startsWith(host.schemeAndHost))
+                return true;
+        }
+        return false;
     }
 };
 
@@ -316,6 +368,9 @@ QString rewriteLegacyPath(const QString &a)
 {
     const Rules &R = rules();
     const PathRoles &r = R.roles;
+
+    if (!R.mayBeLegacy(a))
+        return a;
 
     if (a.startsWith(r.mirrorDevotionSnapshot))
         return replacePrefix(a, r.mirrorDevotionSnapshot.size(), R.httpsVerdell + QLatin1String("/edzj/"));

@@ -16,8 +16,9 @@ public:
         QString error; // set on failure
     };
 
-    // <directory of the executable>/../lib/libApp.so: the same shape in the
-    // build tree (build/bin + build/lib) and in an installed tree.
+    // <directory of the executable>/<library folder of the install>/libApp.so
+    // (lib/lumora, or lib/<multiarch>/lumora), falling back to
+    // <directory of the executable>/../lib/libApp.so in the build tree.
     static QString defaultPath();
     // defaultPath(), unless the test suites point LUMORA_APP_LIBRARY elsewhere.
     static QString resolvePath();

@@ -132,6 +132,13 @@ void TestPathResolution::legacyRewrite_data()
     QTest::newRow("A9 radio mm") << r.mirrorRadioPrefix + "18/mm2018/a.mp3" << https(B(), "/mm/a.mp3");
     QTest::newRow("A9 radio daily") << r.mirrorRadioPrefix + "18/xy180101.mp3" << https(D(), "/xy180101.mp3");
     QTest::newRow("A10 Corvin") << http(r.legacyCorvinAudioHost, "/x/y/c1.mp3") << https(V(), "/CRVN/c1.mp3");
+    // The Corvin prefix ends within the host, so a longer host matches it
+    // too; the quick host check in front of the rules must keep that.
+    QTest::newRow("A10 Corvin, longer host") << http(r.legacyCorvinAudioHost + "2", "/x/c1.mp3")
+                                             << https(V(), "/CRVN/c1.mp3");
+    QTest::newRow("no legacy host") << https("elsewhere.invalid", "/dev/a.mp3") << https("elsewhere.invalid", "/dev/a.mp3");
+    QTest::newRow("no scheme") << QStringLiteral("media.verdell.invalid/dev/a.mp3")
+                               << QStringLiteral("media.verdell.invalid/dev/a.mp3");
     QTest::newRow("A11 web songs") << http(r.legacyBroadcasterWebHost, "/Template/Shared/songs/audio/s.mp3")
                                    << https(V(), "/songs/audio/s.mp3");
     QTest::newRow("A11 web other folder unchanged") << http(r.legacyBroadcasterWebHost,
