@@ -1,23 +1,13 @@
 #include "artist_grid.h"
 
-#include <QEvent>
-#include <QScrollBar>
-
-#include <algorithm>
 #include <utility>
 
 #include "screens/artist_item.h"
 
 ArtistGrid::ArtistGrid(QWidget *parent)
-    : QAbstractScrollArea(parent)
+    : RecyclingTileGrid(columnWidth, parent, gapWidth)
 {
     setObjectName(QStringLiteral("artistGrid"));
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // Always on: a bar that came and went with the content would change the
-    // tile size, and with it the content height, back and forth.
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    viewport()->setBackgroundRole(QPalette::Window);
 }
 
 ArtistGrid::~ArtistGrid() = default;
@@ -25,168 +15,25 @@ ArtistGrid::~ArtistGrid() = default;
 void ArtistGrid::setArtists(QList<Artist> artists)
 {
     m_artists = std::move(artists);
-    std::fill(m_boundIndex.begin(), m_boundIndex.end(), -1);
-    m_chainedFirst = m_chainedLast = -1;
-    updateScrollRange();
-    verticalScrollBar()->setValue(0);
-    layoutTiles();
+    resetTiles(int(m_artists.size()));
 }
 
 int ArtistGrid::columnsForWidth(int windowWidth)
 {
-    return qMax(1, windowWidth / columnWidth);
-}
-
-int ArtistGrid::cellExtent() const
-{
-    const int room = viewport()->width() - 2 * padding - (m_columns - 1) * spacing;
-    return qMax(1, room / m_columns);
-}
-
-int ArtistGrid::rowCount() const
-{
-    return (count() + m_columns - 1) / m_columns;
-}
-
-void ArtistGrid::followWindow()
-{
-    QWidget *w = window();
-    if (w == m_window)
-        return;
-    if (m_window)
-        m_window->removeEventFilter(this);
-    m_window = w;
-    if (m_window && m_window != this)
-        m_window->installEventFilter(this);
-}
-
-void ArtistGrid::updateColumns()
-{
-    followWindow();
-    m_columns = columnsForWidth(m_window ? m_window->width() : width());
-    updateScrollRange();
-    layoutTiles();
-}
-
-bool ArtistGrid::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_window && event->type() == QEvent::Resize)
-        updateColumns();
-    return QAbstractScrollArea::eventFilter(watched, event);
-}
-
-void ArtistGrid::resizeEvent(QResizeEvent *event)
-{
-    QAbstractScrollArea::resizeEvent(event);
-    updateColumns();
-}
-
-void ArtistGrid::showEvent(QShowEvent *event)
-{
-    QAbstractScrollArea::showEvent(event);
-    // The page may have moved to another window while hidden.
-    updateColumns();
-}
-
-void ArtistGrid::scrollContentsBy(int, int)
-{
-    layoutTiles();
-}
-
-QSize ArtistGrid::viewportSizeHint() const
-{
-    return QSize(4 * columnWidth, 3 * columnWidth);
-}
-
-void ArtistGrid::updateScrollRange()
-{
-    const int viewHeight = viewport()->height();
-    const int rows = rowCount();
-    const int content = rows == 0 ? 0 : 2 * padding + rows * stride() - spacing;
-    QScrollBar *bar = verticalScrollBar();
-    bar->setRange(0, qMax(0, content - viewHeight));
-    bar->setPageStep(qMax(1, viewHeight));
-    bar->setSingleStep(qMax(1, stride() / 3));
-}
-
-void ArtistGrid::layoutTiles()
-{
-    const int viewHeight = viewport()->height();
-    const int n = count();
-    if (n == 0 || viewHeight <= 0) {
-        for (ArtistItem *tile : m_tiles)
-            tile->hide();
-        return;
-    }
-    const int cell = cellExtent();
-    const int s = stride();
-    const int scroll = verticalScrollBar()->value();
-    const int firstRow = qMax(0, (scroll - padding) / s);
-    const int lastRow = qMin(rowCount() - 1, qMax(0, scroll + viewHeight - padding) / s);
-    const int first = firstRow * m_columns;
-    const int last = qMin(n - 1, (lastRow + 1) * m_columns - 1);
-
-    // Enough widgets for every row that can be partly on screen at once.
-    const std::size_t capacity = std::size_t((viewHeight / s + 2) * m_columns);
-    if (m_tiles.size() < capacity) {
-        while (m_tiles.size() < capacity) {
-            auto *tile = new ArtistItem(Artist {}, viewport());
-            tile->hide();
-            m_tiles.push_back(tile);
-        }
-        // The index-to-widget mapping changed with the pool's size.
-        m_boundIndex.assign(m_tiles.size(), -1);
-        m_chainedFirst = m_chainedLast = -1;
-    }
-
-    std::vector<bool> used(m_tiles.size(), false);
-    for (int i = first; i <= last; ++i) {
-        const std::size_t slot = std::size_t(i) % m_tiles.size();
-        ArtistItem *tile = m_tiles[slot];
-        if (m_boundIndex[slot] != i) {
-            tile->bind(m_artists[i]);
-            m_boundIndex[slot] = i;
-        }
-        const int row = i / m_columns;
-        const int column = i % m_columns;
-        tile->setGeometry(padding + column * s, padding + row * s - scroll, cell, cell);
-        tile->show();
-        used[slot] = true;
-    }
-    for (std::size_t slot = 0; slot < m_tiles.size(); ++slot) {
-        if (!used[slot])
-            m_tiles[slot]->hide();
-    }
-
-    // Tab runs through the tiles on screen in reading order, whichever
-    // widgets they happen to live in.
-    if (first != m_chainedFirst || last != m_chainedLast) {
-        for (int i = first; i < last; ++i)
-            setTabOrder(
-                m_tiles[std::size_t(i) % m_tiles.size()], m_tiles[std::size_t(i + 1) % m_tiles.size()]);
-        m_chainedFirst = first;
-        m_chainedLast = last;
-    }
+    return RecyclingTileGrid::columnsForWidth(windowWidth, columnWidth);
 }
 
 ArtistItem *ArtistGrid::tileAt(int index) const
 {
-    if (index < 0 || index >= count() || m_tiles.empty())
-        return nullptr;
-    const std::size_t slot = std::size_t(index) % m_tiles.size();
-    if (m_boundIndex[slot] != index || m_tiles[slot]->isHidden())
-        return nullptr;
-    return m_tiles[slot];
+    return static_cast<ArtistItem *>(tileWidgetAt(index));
 }
 
-void ArtistGrid::ensureIndexVisible(int index)
+QWidget *ArtistGrid::createTile(QWidget *parent)
 {
-    if (index < 0 || index >= count())
-        return;
-    const int top = padding + (index / m_columns) * stride();
-    QScrollBar *bar = verticalScrollBar();
-    if (top < bar->value())
-        bar->setValue(top);
-    else if (top + cellExtent() > bar->value() + viewport()->height())
-        bar->setValue(top + cellExtent() - viewport()->height());
+    return new ArtistItem(Artist {}, parent);
+}
+
+void ArtistGrid::bindTile(QWidget *tile, int index)
+{
+    static_cast<ArtistItem *>(tile)->bind(m_artists.at(index));
 }

@@ -5,9 +5,10 @@
 
 #include <algorithm>
 
-RecyclingTileGrid::RecyclingTileGrid(int columnWidth, QWidget *parent)
+RecyclingTileGrid::RecyclingTileGrid(int columnWidth, QWidget *parent, int gap)
     : QAbstractScrollArea(parent)
     , m_columnWidth(qMax(1, columnWidth))
+    , m_gap(qMax(0, gap))
 {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -36,7 +37,7 @@ int RecyclingTileGrid::columnsForWidth(int windowWidth, int columnWidth)
 
 int RecyclingTileGrid::cellExtent() const
 {
-    const int room = viewport()->width() - 2 * padding - (m_columns - 1) * spacing;
+    const int room = viewport()->width() - 2 * m_gap - (m_columns - 1) * m_gap;
     return qMax(1, room / m_columns);
 }
 
@@ -100,7 +101,7 @@ void RecyclingTileGrid::updateScrollRange()
 {
     const int viewHeight = viewport()->height();
     const int rows = rowCount();
-    const int content = rows == 0 ? 0 : 2 * padding + rows * stride() - spacing;
+    const int content = rows == 0 ? 0 : 2 * m_gap + rows * stride() - m_gap;
     QScrollBar *bar = verticalScrollBar();
     bar->setRange(0, qMax(0, content - viewHeight));
     bar->setPageStep(qMax(1, viewHeight));
@@ -118,8 +119,8 @@ void RecyclingTileGrid::layoutTiles()
     const int cell = cellExtent();
     const int s = stride();
     const int scroll = verticalScrollBar()->value();
-    const int firstRow = qMax(0, (scroll - padding) / s);
-    const int lastRow = qMin(rowCount() - 1, qMax(0, scroll + viewHeight - padding) / s);
+    const int firstRow = qMax(0, (scroll - m_gap) / s);
+    const int lastRow = qMin(rowCount() - 1, qMax(0, scroll + viewHeight - m_gap) / s);
     const int first = firstRow * m_columns;
     const int last = qMin(m_count - 1, (lastRow + 1) * m_columns - 1);
 
@@ -146,7 +147,7 @@ void RecyclingTileGrid::layoutTiles()
         }
         const int row = i / m_columns;
         const int column = i % m_columns;
-        tile->setGeometry(padding + column * s, padding + row * s - scroll, cell, cell);
+        tile->setGeometry(m_gap + column * s, m_gap + row * s - scroll, cell, cell);
         tile->show();
         used[slot] = true;
     }
@@ -180,7 +181,7 @@ void RecyclingTileGrid::ensureIndexVisible(int index)
 {
     if (index < 0 || index >= m_count)
         return;
-    const int top = padding + (index / m_columns) * stride();
+    const int top = m_gap + (index / m_columns) * stride();
     QScrollBar *bar = verticalScrollBar();
     if (top < bar->value())
         bar->setValue(top);

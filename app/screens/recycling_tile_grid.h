@@ -6,7 +6,8 @@
 #include <vector>
 
 // A grid of square tiles in as many columns as the window has room for at
-// a given column width, 4 apart and 4 from the edges. It makes tiles only
+// a given column width, a given gap apart and from the edges (4 unless
+// told). It makes tiles only
 // for the rows on screen and binds them to other entries as it scrolls, so
 // a long list still costs about a screenful of tile widgets.
 //
@@ -16,14 +17,15 @@ class RecyclingTileGrid : public QAbstractScrollArea
 {
     Q_OBJECT
 public:
-    static constexpr int spacing = 4;
-    static constexpr int padding = 4;
+    static constexpr int defaultGap = 4;
 
-    explicit RecyclingTileGrid(int columnWidth, QWidget *parent = nullptr);
+    explicit RecyclingTileGrid(int columnWidth, QWidget *parent = nullptr, int gap = defaultGap);
     ~RecyclingTileGrid() override;
 
     int count() const { return m_count; }
     int columnWidth() const { return m_columnWidth; }
+    // Between tiles and between the tiles and the edges.
+    int gap() const { return m_gap; }
 
     // The window width divided by the column width, truncated. A window
     // narrower than one column still gets one, so its entries stay
@@ -60,12 +62,13 @@ private:
     void followWindow();
     void updateColumns();
     int rowCount() const;
-    int stride() const { return cellExtent() + spacing; }
+    int stride() const { return cellExtent() + m_gap; }
     void updateScrollRange();
     // Places (and binds) the tiles of the visible rows.
     void layoutTiles();
 
     const int m_columnWidth;
+    const int m_gap;
     int m_count = 0;
     int m_columns = 1;
     QPointer<QWidget> m_window;
