@@ -1,7 +1,5 @@
 #include "album_detail_page.h"
 
-#include <QHBoxLayout>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <nlohmann/json.hpp>
@@ -11,24 +9,17 @@
 
 #include "bloc/overloaded.h"
 #include "blocs/song_bloc.h"
-#include "navigation/navigator.h"
 #include "scope/scope.h"
 #include "screens/album_songs_item_list.h"
-#include "screens/elided_label.h"
+#include "screens/page_app_bar.h"
 #include "screens/player/app_bar_record.h"
 #include "screens/share_popup_menu_android.h"
-#include "widgets/material_icon.h"
 #include "widgets/state_view.h"
-#include "widgets/theme.h"
 
 const QString AlbumDetailPage::errorText = QStringLiteral("Something went wrong");
-const QString AlbumDetailPage::backTip = QStringLiteral("返回");
 const QString AlbumDetailPage::shareTip = QStringLiteral("分享专辑");
 
 namespace {
-
-constexpr int kIconSize = 24;
-constexpr int kTitleSize = 20;
 
 nlohmann::ordered_json textOrNull(const std::optional<QString> &text)
 {
@@ -78,32 +69,7 @@ AlbumDetailPage::~AlbumDetailPage() = default;
 
 QWidget *AlbumDetailPage::buildTopBar()
 {
-    const ColorScheme &scheme = Theme::current();
-    auto *bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("appBar"));
-    bar->setAutoFillBackground(true);
-    QPalette palette = bar->palette();
-    palette.setColor(QPalette::Window, scheme.primary);
-    palette.setColor(QPalette::WindowText, scheme.onPrimary);
-    bar->setPalette(palette);
-    bar->setFixedHeight(barHeight);
-
-    auto *back = new QToolButton(bar);
-    back->setObjectName(QStringLiteral("backButton"));
-    back->setAutoRaise(true);
-    back->setIcon(materialIcon(QStringLiteral("arrow_back"), scheme.onPrimary, kIconSize));
-    back->setIconSize(QSize(kIconSize, kIconSize));
-    back->setToolTip(backTip);
-    back->setAccessibleName(backTip);
-    back->setCursor(Qt::PointingHandCursor);
-    connect(back, &QToolButton::clicked, this, &AlbumDetailPage::goBack);
-
-    auto *title = new ElidedLabel(bar);
-    title->setObjectName(QStringLiteral("appBarTitle"));
-    QFont font = Theme::font(kTitleSize);
-    font.setWeight(QFont::Medium);
-    title->setFont(font);
-    title->setFullText(m_album.name);
+    auto *bar = new PageAppBar(m_album.name, this);
 
     m_shareButton = new SharePopupMenuAndroid(bar);
     m_shareButton->setToolTip(shareTip);
@@ -113,24 +79,13 @@ QWidget *AlbumDetailPage::buildTopBar()
     m_shareButton->setIsShareUrl(true);
     m_shareButton->setShareUrl(_getAlbumShareUrl(m_album));
     m_shareButton->setIconColor(Qt::white);
+    bar->addTrailing(m_shareButton);
 
     m_record = new AppBarRecord(bar);
-
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(4, 0, 12, 0);
-    row->setSpacing(8);
-    row->addWidget(back);
-    row->addWidget(title, 1);
-    row->addWidget(m_shareButton);
-    row->addWidget(m_record);
+    bar->addTrailing(m_record);
     return bar;
 }
 
-void AlbumDetailPage::goBack()
-{
-    if (Navigator *navigator = Navigator::of(this))
-        navigator->maybePop();
-}
 
 QString AlbumDetailPage::_getAlbumShareUrl(const Album &album, const CdnSettings &cdn)
 {

@@ -23,9 +23,7 @@ class AlbumDetailPage : public QWidget
 {
     Q_OBJECT
 public:
-    static constexpr int barHeight = 56;
     static const QString errorText;
-    static const QString backTip;
     static const QString shareTip;
 
     AlbumDetailPage(Album album, std::optional<AlbumCategory> albumCategory, QWidget *parent = nullptr);
@@ -48,7 +46,6 @@ public:
 
 private:
     QWidget *buildTopBar();
-    void goBack();
 
     const Album m_album;
     const std::optional<AlbumCategory> m_albumCategory;

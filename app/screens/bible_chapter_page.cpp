@@ -7,7 +7,7 @@
 #include "bloc/overloaded.h"
 #include "blocs/bible_chapter_bloc.h"
 #include "scope/scope.h"
-#include "screens/bible_app_bar.h"
+#include "screens/page_app_bar.h"
 #include "screens/bible_chapter_grid.h"
 #include "screens/player/app_bar_record.h"
 #include "widgets/state_view.h"
@@ -21,7 +21,7 @@ BibleChapterPage::BibleChapterPage(BibleBook book, QWidget *parent)
     setObjectName(QStringLiteral("bibleChapterPage"));
     setAutoFillBackground(true);
 
-    m_bar = new BibleAppBar(m_book.name, this);
+    m_bar = new PageAppBar(m_book.name, this);
     m_record = new AppBarRecord(m_bar);
     m_bar->addTrailing(m_record);
 

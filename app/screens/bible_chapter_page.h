@@ -6,7 +6,7 @@
 #include "models/bible_book.h"
 
 class AppBarRecord;
-class BibleAppBar;
+class PageAppBar;
 class BibleChapterGrid;
 class StateView;
 
@@ -24,14 +24,14 @@ public:
     ~BibleChapterPage() override;
 
     const BibleBook &book() const { return m_book; }
-    BibleAppBar *appBar() const { return m_bar; }
+    PageAppBar *appBar() const { return m_bar; }
     AppBarRecord *record() const { return m_record; }
     StateView *states() const { return m_states; }
     BibleChapterGrid *grid() const { return m_grid; }
 
 private:
     const BibleBook m_book;
-    BibleAppBar *m_bar = nullptr;
+    PageAppBar *m_bar = nullptr;
     AppBarRecord *m_record = nullptr;
     StateView *m_states = nullptr;
     BibleChapterGrid *m_grid = nullptr;

@@ -16,7 +16,7 @@
 #include "blocs/bible_verse_bloc.h"
 #include "blocs/song_bloc.h"
 #include "scope/scope.h"
-#include "screens/bible_app_bar.h"
+#include "screens/page_app_bar.h"
 #include "screens/bible_verse_list.h"
 #include "screens/bible_verse_text.h"
 #include "screens/player/app_bar_record.h"
@@ -56,7 +56,7 @@ BibleVersePage::BibleVersePage(BibleBook book, BibleChapter chapter, QWidget *pa
     setObjectName(QStringLiteral("bibleVersePage"));
     setAutoFillBackground(true);
 
-    m_bar = new BibleAppBar(titleFor(m_book, m_chapter), this);
+    m_bar = new PageAppBar(titleFor(m_book, m_chapter), this);
     m_record = new AppBarRecord(m_bar);
     m_bar->addTrailing(m_record);
     m_audioStatus = new Spinner(m_bar);

@@ -9,7 +9,7 @@
 #include "models/bible_chapter.h"
 
 class AppBarRecord;
-class BibleAppBar;
+class PageAppBar;
 class BibleVerseList;
 class QAction;
 class QMenu;
@@ -55,7 +55,7 @@ public:
     // The book's name, one space, the chapter number.
     static QString titleFor(const BibleBook &book, const BibleChapter &chapter);
 
-    BibleAppBar *appBar() const { return m_bar; }
+    PageAppBar *appBar() const { return m_bar; }
     AppBarRecord *record() const { return m_record; }
     StateView *states() const { return m_states; }
     BibleVerseList *verseList() const { return m_list; }
@@ -87,7 +87,7 @@ private:
     const BibleBook m_book;
     const BibleChapter m_chapter;
     std::shared_ptr<SongBloc> m_songBloc;
-    BibleAppBar *m_bar = nullptr;
+    PageAppBar *m_bar = nullptr;
     AppBarRecord *m_record = nullptr;
     Spinner *m_audioStatus = nullptr;
     QToolButton *m_editionButton = nullptr;

@@ -1,4 +1,4 @@
-#include "bible_app_bar.h"
+#include "page_app_bar.h"
 
 #include <QHBoxLayout>
 #include <QToolButton>
@@ -8,14 +8,14 @@
 #include "widgets/material_icon.h"
 #include "widgets/theme.h"
 
-const QString BibleAppBar::backTip = QStringLiteral("返回");
+const QString PageAppBar::backTip = QStringLiteral("返回");
 
 namespace {
 constexpr int kIconSize = 24;
 constexpr int kTitleSize = 20;
 } // namespace
 
-BibleAppBar::BibleAppBar(const QString &title, QWidget *parent)
+PageAppBar::PageAppBar(const QString &title, QWidget *parent)
     : QWidget(parent)
 {
     const ColorScheme &scheme = Theme::current();
@@ -35,7 +35,7 @@ BibleAppBar::BibleAppBar(const QString &title, QWidget *parent)
     back->setToolTip(backTip);
     back->setAccessibleName(backTip);
     back->setCursor(Qt::PointingHandCursor);
-    connect(back, &QToolButton::clicked, this, &BibleAppBar::goBack);
+    connect(back, &QToolButton::clicked, this, &PageAppBar::goBack);
 
     m_title = new ElidedLabel(this);
     m_title->setObjectName(QStringLiteral("appBarTitle"));
@@ -51,19 +51,19 @@ BibleAppBar::BibleAppBar(const QString &title, QWidget *parent)
     m_row->addWidget(m_title, 1);
 }
 
-BibleAppBar::~BibleAppBar() = default;
+PageAppBar::~PageAppBar() = default;
 
-QString BibleAppBar::title() const
+QString PageAppBar::title() const
 {
     return m_title->fullText();
 }
 
-void BibleAppBar::addTrailing(QWidget *w)
+void PageAppBar::addTrailing(QWidget *w)
 {
     m_row->addWidget(w);
 }
 
-void BibleAppBar::goBack()
+void PageAppBar::goBack()
 {
     if (Navigator *navigator = Navigator::of(this))
         navigator->maybePop();

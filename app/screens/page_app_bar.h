@@ -6,18 +6,18 @@
 class ElidedLabel;
 class QHBoxLayout;
 
-// The top bar of the chapter and verse pages: the back control, the title
-// (cut with "…" when it does not fit) and the actions, right-aligned in the
-// order they are added.
-class BibleAppBar : public QWidget
+// The top bar of a pushed page: the back control (through the back guard),
+// the title (cut with "…" when it does not fit) and the actions,
+// right-aligned in the order they are added.
+class PageAppBar : public QWidget
 {
     Q_OBJECT
 public:
     static constexpr int barHeight = 56;
     static const QString backTip;
 
-    explicit BibleAppBar(const QString &title, QWidget *parent = nullptr);
-    ~BibleAppBar() override;
+    explicit PageAppBar(const QString &title, QWidget *parent = nullptr);
+    ~PageAppBar() override;
 
     ElidedLabel *titleLabel() const { return m_title; }
     QString title() const;

@@ -1,29 +1,18 @@
 #include "search_page.h"
 
 #include <QDebug>
-#include <QHBoxLayout>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "kesapp_repository/kesapp_repository.h"
-#include "navigation/navigator.h"
 #include "scope/scope.h"
+#include "screens/page_app_bar.h"
 #include "search/bloc/search_bloc.h"
 #include "search/view/message_bar.h"
 #include "search/view/my_search_bar.h"
 #include "search/view/search_content.h"
 #include "search/view/search_form.h"
-#include "widgets/material_icon.h"
-#include "widgets/theme.h"
 
 const QString SearchPage::failureText = QStringLiteral("oops try again!");
-const QString SearchPage::backTip = QStringLiteral("返回");
-
-namespace {
-
-constexpr int kIconSize = 24;
-
-} // namespace
 
 SearchPage::SearchPage(QWidget *parent)
     : QWidget(parent)
@@ -51,7 +40,7 @@ SearchPage::SearchPage(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(buildTopBar());
+    layout->addWidget(new PageAppBar(QString(), this));
     layout->addWidget(body, 1);
 
     m_messageBar = new MessageBar(this);
@@ -63,41 +52,6 @@ SearchPage::SearchPage(QWidget *parent)
 SearchPage::~SearchPage()
 {
     m_scope->end();
-}
-
-QWidget *SearchPage::buildTopBar()
-{
-    const ColorScheme &scheme = Theme::current();
-    auto *bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("appBar"));
-    bar->setAutoFillBackground(true);
-    QPalette palette = bar->palette();
-    palette.setColor(QPalette::Window, scheme.primary);
-    palette.setColor(QPalette::WindowText, scheme.onPrimary);
-    bar->setPalette(palette);
-    bar->setFixedHeight(barHeight);
-
-    auto *back = new QToolButton(bar);
-    back->setObjectName(QStringLiteral("backButton"));
-    back->setAutoRaise(true);
-    back->setIcon(materialIcon(QStringLiteral("arrow_back"), scheme.onPrimary, kIconSize));
-    back->setIconSize(QSize(kIconSize, kIconSize));
-    back->setToolTip(backTip);
-    back->setAccessibleName(backTip);
-    back->setCursor(Qt::PointingHandCursor);
-    connect(back, &QToolButton::clicked, this, &SearchPage::goBack);
-
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(4, 0, 12, 0);
-    row->addWidget(back);
-    row->addStretch(1);
-    return bar;
-}
-
-void SearchPage::goBack()
-{
-    if (Navigator *navigator = Navigator::of(this))
-        navigator->maybePop();
 }
 
 void SearchPage::showEvent(QShowEvent *event)

@@ -19,10 +19,8 @@ class SearchPage : public QWidget
 {
     Q_OBJECT
 public:
-    static constexpr int barHeight = 56;
     static constexpr std::chrono::milliseconds failureMessageTime { 4000 };
     static const QString failureText;
-    static const QString backTip;
 
     explicit SearchPage(QWidget *parent = nullptr);
     // Closes the processor before the form and its listeners go.
@@ -37,9 +35,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    QWidget *buildTopBar();
-    void goBack();
-
     Scope *m_scope = nullptr;
     std::shared_ptr<SearchBloc> m_bloc;
     SearchForm *m_form = nullptr;
