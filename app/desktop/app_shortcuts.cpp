@@ -22,7 +22,7 @@
 
 namespace {
 
-// Widgets that take typed text, Space and the arrows included.
+// Widgets with text and a cursor: the arrows move it.
 bool takesText(const QWidget *w)
 {
     if (qobject_cast<const QLineEdit *>(w) || qobject_cast<const QTextEdit *>(w)
@@ -30,6 +30,21 @@ bool takesText(const QWidget *w)
         return true;
     const auto *combo = qobject_cast<const QComboBox *>(w);
     return combo && combo->isEditable();
+}
+
+// Text fields, where Space is typed. A read-only text (a transcript page)
+// has no use for it.
+bool typesText(const QWidget *w)
+{
+    if (const auto *line = qobject_cast<const QLineEdit *>(w))
+        return !line->isReadOnly();
+    if (const auto *text = qobject_cast<const QTextEdit *>(w))
+        return !text->isReadOnly();
+    if (const auto *plain = qobject_cast<const QPlainTextEdit *>(w))
+        return !plain->isReadOnly();
+    if (const auto *spin = qobject_cast<const QAbstractSpinBox *>(w))
+        return !spin->isReadOnly();
+    return takesText(w);
 }
 
 // The keypad flag says where a key is on the keyboard, not what it means.
@@ -63,11 +78,15 @@ AppShortcuts::Action AppShortcuts::actionFor(const QKeyEvent &key, const QWidget
     const bool text = takesText(receiver);
     switch (key.key()) {
     case Qt::Key_Space:
-        // A focused button is pressed with Space: only keyboard users put
-        // the focus there, and it is their one key for it.
-        if (mods != Qt::NoModifier || text || qobject_cast<const QAbstractButton *>(receiver))
+        if (mods != Qt::NoModifier || typesText(receiver))
             return Action::None;
         return Action::PlayPause;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // A tool button does nothing with Return on its own.
+        if (mods != Qt::NoModifier || !qobject_cast<const QAbstractButton *>(receiver))
+            return Action::None;
+        return Action::Activate;
     case Qt::Key_F:
         return mods == Qt::ControlModifier ? Action::Search : Action::None;
     case Qt::Key_Q:
@@ -115,16 +134,16 @@ bool AppShortcuts::eventFilter(QObject *watched, QEvent *event)
     // them) fires as well; the press that follows is ours.
     key->accept();
     if (type == QEvent::KeyPress) {
-        // Holding a key repeats only a seek; a held Space or Escape would
-        // toggle or leave page after page.
+        // Holding a key repeats only a seek; a held Space, Return or Escape
+        // would toggle, click or leave page after page.
         const bool seek = action == Action::SeekBack || action == Action::SeekForward;
         if (!key->isAutoRepeat() || seek)
-            perform(action);
+            perform(action, receiver);
     }
     return true;
 }
 
-void AppShortcuts::perform(Action action)
+void AppShortcuts::perform(Action action, QWidget *receiver)
 {
     switch (action) {
     case Action::None:
@@ -132,6 +151,10 @@ void AppShortcuts::perform(Action action)
     case Action::PlayPause:
         if (const auto model = Scope::tryLookupFrom<SongModel>(m_root))
             PlaybackCommands::playPause(*model);
+        break;
+    case Action::Activate:
+        if (auto *button = qobject_cast<QAbstractButton *>(receiver))
+            button->click();
         break;
     case Action::Search:
         openSearch();

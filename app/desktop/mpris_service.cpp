@@ -320,13 +320,21 @@ void MprisService::seek(qint64 offsetUs)
     const Properties p = properties();
     if (!p.canSeek)
         return;
-    const qint64 target = positionUs() + offsetUs;
+    // The offset is whatever a client sent, up to the limits of 64 bits:
+    // it is compared before it is added, so nothing overflows.
+    const qint64 length = *p.metadata.lengthUs;
+    const qint64 position = positionUs();
     // Past the end is the next entry, as the end of the audio would be.
-    if (target > *p.metadata.lengthUs) {
-        next();
+    if (offsetUs > length - position) {
+        if (p.canGoNext)
+            next();
         return;
     }
-    seekTo(fromUs(std::max<qint64>(target, 0)));
+    if (offsetUs < -position) {
+        seekTo(Duration(0));
+        return;
+    }
+    seekTo(fromUs(position + offsetUs));
 }
 
 void MprisService::setPosition(const QDBusObjectPath &trackId, qint64 positionUs)

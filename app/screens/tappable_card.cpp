@@ -86,7 +86,6 @@ void TappableCard::keyPressEvent(QKeyEvent *event)
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-    case Qt::Key_Space:
         event->accept();
         Q_EMIT tapped();
         return;

@@ -3,7 +3,8 @@
 #include <QFrame>
 
 // A card on the page's surface that is tapped as a whole: a left click
-// released on it, or Enter or Space while it has the focus. Hovering
+// released on it, or Return or Enter while it has the focus (Space is the
+// app's play and pause key, as on desktop players). Hovering
 // lightens it, a press lightens it more, the focus draws a ring. Buttons
 // inside the card take their own clicks and never tap it.
 class TappableCard : public QFrame

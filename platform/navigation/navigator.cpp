@@ -10,9 +10,47 @@
 
 #include "back_guard.h"
 
+const QString Navigator::topBarName = QStringLiteral("appBar");
+
 namespace {
 constexpr int kSlideMs = 250;
 constexpr int kStandardMs = 300;
+
+bool inTopBar(const QWidget *page, const QWidget *w)
+{
+    for (const QWidget *p = w; p && p != page; p = p->parentWidget()) {
+        if (p->objectName() == Navigator::topBarName)
+            return true;
+    }
+    return false;
+}
+
+// The widget of page that has the window's focus, or nullptr.
+QWidget *focusIn(const QWidget *page)
+{
+    QWidget *focus = page->window()->focusWidget();
+    return focus && page->isAncestorOf(focus) ? focus : nullptr;
+}
+
+// Judged against the page rather than the screen: the page may not be
+// shown yet (the first page is placed before the window shows).
+bool mayTakeFocus(const QWidget *page, const QWidget *w)
+{
+    return w->isEnabled() && w->isVisibleTo(page);
+}
+
+// The first widget of page that Tab reaches, its top bar left out: focus
+// on the back control would make the next Return (or a stray Space) leave.
+QWidget *firstContentWidget(QWidget *page)
+{
+    for (QWidget *w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain()) {
+        if ((w->focusPolicy() & Qt::TabFocus) && page->isAncestorOf(w) && mayTakeFocus(page, w)
+            && !inTopBar(page, w))
+            return w;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 Navigator::Navigator(QWidget *parent)
@@ -58,14 +96,16 @@ void Navigator::place(PageRoute route, bool replaceTop)
     QWidget *page = route.page;
     QPointer<QWidget> previous = currentPage();
     const bool first = m_routes.isEmpty();
+    if (previous && !replaceTop)
+        m_routes.last().focus = focusIn(previous);
 
     page->setParent(this);
     page->hide();
     page->setGeometry(rect());
     if (replaceTop)
-        m_routes.last() = Entry { page, route.name };
+        m_routes.last() = Entry { page, route.name, nullptr };
     else
-        m_routes.append(Entry { page, route.name });
+        m_routes.append(Entry { page, route.name, nullptr });
 
     // What to do once the new page is in place: hide (or destroy) the one
     // below it.
@@ -82,6 +122,7 @@ void Navigator::place(PageRoute route, bool replaceTop)
     if (transition == PageTransition::None) {
         page->show();
         page->raise();
+        focusPage(page, nullptr);
         m_afterTransition();
         m_afterTransition = nullptr;
         Q_EMIT currentPageChanged(page);
@@ -118,6 +159,9 @@ void Navigator::place(PageRoute route, bool replaceTop)
     }
     page->show();
     page->raise();
+    // Before the covered page hides: Qt would hand its focus on to whatever
+    // comes next in the window's Tab chain, often the new page's back button.
+    focusPage(page, nullptr);
     m_transition = animation;
     connect(animation, &QAbstractAnimation::finished, this, [this] { finishTransition(); });
     animation->start(QAbstractAnimation::DeleteWhenStopped);
@@ -152,6 +196,7 @@ bool Navigator::pop()
         below->setGeometry(rect());
         below->show();
         below->raise();
+        focusPage(below, m_routes.last().focus);
     }
     // Later: the pop may come from a slot of the page itself.
     if (top) {
@@ -169,6 +214,20 @@ bool Navigator::maybePop()
     if (!pop())
         Q_EMIT leaveRequested();
     return true;
+}
+
+void Navigator::focusPage(QWidget *page, QWidget *remembered)
+{
+    if (remembered && page->isAncestorOf(remembered) && mayTakeFocus(page, remembered)) {
+        remembered->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // A page that put the focus into its content as it was shown (a search
+    // field ready for typing) keeps it there.
+    if (const QWidget *focus = focusIn(page); focus && !inTopBar(page, focus))
+        return;
+    QWidget *target = firstContentWidget(page);
+    (target ? target : page)->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget *Navigator::currentPage() const

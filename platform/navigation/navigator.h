@@ -12,11 +12,20 @@
 
 // The stack of pages of the window. The top page is shown; covered pages
 // stay alive, hidden, with their state. Pages are owned by the navigator.
+//
+// The keyboard follows the top page: a page coming on top gets the focus on
+// its content (the first widget Tab reaches outside its top bar, or the
+// page itself), unless it placed the focus itself as it was shown; a page
+// uncovered again gets back the widget that had the focus when it was
+// covered.
 class LUMORA_PLATFORM_EXPORT Navigator : public QWidget
 {
     Q_OBJECT
 public:
     using RouteGenerator = std::function<PageRoute(QWidget *context, const QString &routeName)>;
+
+    // Object name of a page's top bar (back control, title, actions).
+    static const QString topBarName;
 
     explicit Navigator(QWidget *parent = nullptr);
     ~Navigator() override;
@@ -60,8 +69,13 @@ private:
     {
         QPointer<QWidget> page;
         QString name;
+        // Where the keyboard was when the page was covered.
+        QPointer<QWidget> focus;
     };
     void place(PageRoute route, bool replaceTop);
+    // Moves the focus into page, the top one now; remembered is the widget
+    // that had it there before.
+    void focusPage(QWidget *page, QWidget *remembered);
     void finishTransition();
     void layoutPages();
 

@@ -22,6 +22,7 @@
 #include <csignal>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -488,6 +489,18 @@ private Q_SLOTS:
         QTest::newRow("Seek past the end is the next entry")
             << "Seek" << qint64(0) << 100 * s << true << QStringList { "play " + m_songs[1].path }
             << QList<qint64> {};
+        QTest::newRow("Seek back") << "Seek" << qint64(0) << -10 * s << true << QStringList { "seek 20000" }
+                                   << QList<qint64> { 20 * s };
+        QTest::newRow("Seek to the very end stays on the entry")
+            << "Seek" << qint64(0) << 90 * s << true << QStringList { "seek 120000" }
+            << QList<qint64> { 120 * s };
+        // The sum would overflow: the next entry, not the start.
+        QTest::newRow("Seek by the largest offset is the next entry")
+            << "Seek" << qint64(0) << std::numeric_limits<qint64>::max() << true
+            << QStringList { "play " + m_songs[1].path } << QList<qint64> {};
+        QTest::newRow("Seek by the most negative offset")
+            << "Seek" << qint64(0) << std::numeric_limits<qint64>::min() << true << QStringList { "seek 0" }
+            << QList<qint64> { 0 };
         QTest::newRow("Seek without a length")
             << "Seek" << qint64(0) << 10 * s << false << QStringList {} << QList<qint64> {};
         QTest::newRow("SetPosition") << "SetPosition" << qint64(0) << 90 * s << true

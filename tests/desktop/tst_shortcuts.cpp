@@ -2,14 +2,18 @@
 // home page, pages above it and the real player and search screens, over
 // the real play queue with a fake audio player. Keys are delivered the way
 // the window system delivers them: to the focused widget (or the window),
-// after a shortcut-override round.
+// after a shortcut-override round. Also where the navigator puts the focus
+// as pages come and go, since that decides what a key reaches.
 #include <QApplication>
 #include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QTextBrowser>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -27,6 +31,10 @@
 #include "page/player_page.h"
 #include "providers/song_model.h"
 #include "scope/scope.h"
+#include "screens/page_app_bar.h"
+#include "screens/player/app_bar_record.h"
+#include "screens/song_item.h"
+#include "screens/tappable_card.h"
 #include "search/view/search_page.h"
 #include "support/await.h"
 #include "support/fake_share_sheet.h"
@@ -44,7 +52,7 @@ enum class Focus {
     TextEdit,
     PlainTextEdit,
     EditableCombo,
-    Button,
+    ReadOnlyText,
     Slider,
     HeldSlider,
     Any
@@ -97,6 +105,7 @@ private:
 Q_DECLARE_METATYPE(Where)
 Q_DECLARE_METATYPE(Focus)
 Q_DECLARE_METATYPE(Effect)
+Q_DECLARE_METATYPE(PageTransition)
 
 class TestShortcuts : public QObject
 {
@@ -106,6 +115,7 @@ class TestShortcuts : public QObject
     std::unique_ptr<QWidget> m_root;
     Navigator *m_navigator = nullptr;
     int m_backAsked = 0;
+    QStringList m_activated;
 
     FakeAudioPlayer *player() const { return dynamic_cast<FakeAudioPlayer *>(m_model->audioPlayer()); }
 
@@ -137,13 +147,68 @@ class TestShortcuts : public QObject
         auto *combo = new QComboBox(page);
         combo->setObjectName("combo");
         combo->setEditable(true);
-        auto *button = new QToolButton(page);
-        button->setObjectName("button");
-        button->setFocusPolicy(Qt::TabFocus);
+        auto *readOnly = new QTextBrowser(page);
+        readOnly->setObjectName("readOnlyText");
+        readOnly->setPlainText(QStringLiteral("文字稿"));
         for (QWidget *w :
-            std::initializer_list<QWidget *> { lineEdit, textEdit, plainTextEdit, combo, button })
+            std::initializer_list<QWidget *> { lineEdit, textEdit, plainTextEdit, combo, readOnly })
             layout->addWidget(w);
         return page;
+    }
+
+    // A pushed page of the app's own parts: the top bar with its back
+    // button and the small record, a card, an episode row, a button and a
+    // line edit. Each activation is noted by name in m_activated.
+    QWidget *controlsPage()
+    {
+        auto *page = new QWidget;
+        auto *layout = new QVBoxLayout(page);
+        auto *bar = new PageAppBar(QStringLiteral("节目"), page);
+        bar->addTrailing(new AppBarRecord(bar));
+        connect(bar->findChild<QToolButton *>("backButton"), &QToolButton::clicked, this,
+            [this] { m_activated << "backButton"; });
+        layout->addWidget(bar);
+        auto *card = new TappableCard(page);
+        card->setObjectName("card");
+        card->setMinimumHeight(60);
+        connect(card, &TappableCard::tapped, this, [this] { m_activated << "card"; });
+        layout->addWidget(card);
+        auto *row = new SongItem(
+            episode(2), Artist(), [this] { m_activated << "row"; }, page);
+        row->setObjectName("row");
+        layout->addWidget(row);
+        auto *button = new QToolButton(page);
+        button->setObjectName("button");
+        connect(button, &QToolButton::clicked, this, [this] { m_activated << "button"; });
+        layout->addWidget(button);
+        auto *lineEdit = new QLineEdit(page);
+        lineEdit->setObjectName("lineEdit");
+        layout->addWidget(lineEdit);
+        return page;
+    }
+
+    void showWindow()
+    {
+        m_root->resize(420, 760);
+        m_root->show();
+        m_root->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_root.get()));
+    }
+
+    // Presses and releases a key where the window system would deliver it;
+    // returns how many presses reached that widget.
+    int deliver(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, bool repeat = false)
+    {
+        QWidget *target = m_root->focusWidget() ? m_root->focusWidget() : m_root.get();
+        KeySpy spy(target, key);
+        QString text;
+        if (key == Qt::Key_Space)
+            text = QStringLiteral(" ");
+        else if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            text = QStringLiteral("\r");
+        QTest::simulateEvent(target, true, key, modifiers, text, repeat);
+        QTest::simulateEvent(target, false, key, modifiers, text, repeat);
+        return spy.presses;
     }
 
 private Q_SLOTS:
@@ -159,6 +224,7 @@ private Q_SLOTS:
         GlobalCdnConfig::resetToDefaults();
         GlobalCdnConfig::settings().img = QStringLiteral("img.test");
         m_backAsked = 0;
+        m_activated.clear();
 
         // Playing the first of three, 100 s long.
         m_model = std::make_shared<SongModel>();
@@ -219,8 +285,10 @@ private Q_SLOTS:
                                           << Focus::PlainTextEdit << 0 << Effect::Nothing << QStringList {};
         row("Space in an editable combo") << int(Qt::Key_Space) << none << false << Where::Editor
                                           << Focus::EditableCombo << 0 << Effect::Nothing << QStringList {};
-        row("Space presses a focused button") << int(Qt::Key_Space) << none << false << Where::Editor
-                                              << Focus::Button << 0 << Effect::Nothing << QStringList {};
+        row("Space on a read-only text") << int(Qt::Key_Space) << none << false << Where::Editor
+                                         << Focus::ReadOnlyText << 0 << Effect::PlayPause << pause;
+        row("Return in a line edit") << int(Qt::Key_Return) << none << false << Where::Editor
+                                     << Focus::LineEdit << 0 << Effect::Nothing << QStringList {};
         row("Space on the player's slider") << int(Qt::Key_Space) << none << false << Where::PlayerScreen
                                             << Focus::Slider << 0 << Effect::PlayPause << pause;
         row("Space held down toggles once") << int(Qt::Key_Space) << none << true << Where::Home
@@ -291,10 +359,7 @@ private Q_SLOTS:
             break;
         }
         QWidget *top = m_navigator->currentPage();
-        m_root->resize(420, 760);
-        m_root->show();
-        m_root->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_root.get()));
+        showWindow();
         Q_EMIT player()->positionChanged(std::chrono::seconds(positionS));
 
         const auto focusOn = [&](const char *name) {
@@ -323,8 +388,8 @@ private Q_SLOTS:
         case Focus::EditableCombo:
             focusOn("combo");
             break;
-        case Focus::Button:
-            focusOn("button");
+        case Focus::ReadOnlyText:
+            focusOn("readOnlyText");
             break;
         case Focus::Slider:
         case Focus::HeldSlider:
@@ -341,14 +406,7 @@ private Q_SLOTS:
         m_backAsked = 0;
         QSignalSpy leave(m_navigator, &Navigator::leaveRequested);
 
-        // Where the window system delivers keys.
-        QWidget *target = m_root->focusWidget() ? m_root->focusWidget() : m_root.get();
-        KeySpy spy(target, key);
-        const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QString();
-        QTest::simulateEvent(target, true, key, modifiers, text, repeat);
-        QTest::simulateEvent(target, false, key, modifiers, text, repeat);
-
-        QCOMPARE(spy.presses, effect == Effect::Nothing ? 1 : 0);
+        QCOMPARE(deliver(key, modifiers, repeat), effect == Effect::Nothing ? 1 : 0);
         QCOMPARE(player()->calls, calls);
         QCOMPARE(m_model->isPlaying(), effect != Effect::PlayPause);
         QCOMPARE(m_backAsked, effect == Effect::Back ? 1 : 0);
@@ -362,6 +420,207 @@ private Q_SLOTS:
             effect == Effect::Search || where == Where::Search);
         QCOMPARE(leave.count(), 0);
         QCOMPARE(m_root->isVisible(), effect != Effect::Quit);
+    }
+
+    // Space plays or pauses on every part of a page but a text field, and
+    // does nothing else; Return (and the keypad's Enter) activates the part.
+    void controls_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<bool>("playPause");
+        QTest::addColumn<QString>("activated");
+        QTest::addColumn<QString>("typed");
+
+        const int space = Qt::Key_Space;
+        const int ret = Qt::Key_Return;
+        const Qt::KeyboardModifiers none = Qt::NoModifier;
+        const Qt::KeyboardModifiers keypad = Qt::KeypadModifier;
+        for (const char *part : { "card", "row", "appBarRecord", "button", "backButton" }) {
+            QTest::addRow("Space on %s", part) << space << none << part << true << ""
+                                               << "";
+            QTest::addRow("Return on %s", part) << ret << none << part << false << part << "";
+        }
+        QTest::newRow("keypad Enter on button")
+            << int(Qt::Key_Enter) << keypad << "button" << false << "button"
+            << "";
+        QTest::newRow("keypad Enter on row") << int(Qt::Key_Enter) << keypad << "row" << false << "row"
+                                             << "";
+        QTest::newRow("Space in a line edit") << space << none << "lineEdit" << false << ""
+                                              << " ";
+    }
+    void controls()
+    {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(QString, focus);
+        QFETCH(bool, playPause);
+        QFETCH(QString, activated);
+        QFETCH(QString, typed);
+
+        push(new QWidget);
+        push(controlsPage());
+        QWidget *page = m_navigator->currentPage();
+        showWindow();
+        auto *w = page->findChild<QWidget *>(focus);
+        QVERIFY(w);
+        w->setFocus();
+        QWidget *focused = m_root->focusWidget();
+        QVERIFY(focused && (focused == w || w->isAncestorOf(focused)));
+
+        const int depth = m_navigator->depth();
+        player()->calls.clear();
+        m_backAsked = 0;
+        deliver(key, modifiers);
+
+        // The small record's activation is the player screen coming on top.
+        if (qobject_cast<PlayPage *>(m_navigator->currentPage()))
+            m_activated << "appBarRecord";
+        QCOMPARE(m_activated, activated.isEmpty() ? QStringList {} : QStringList { activated });
+        // The player screen loads the current audio as it opens; only what
+        // starts or stops playback counts.
+        QStringList transport;
+        for (const QString &call : std::as_const(player()->calls)) {
+            if (call == "pause" || call == "resume" || call.startsWith("play "))
+                transport << call;
+        }
+        QCOMPARE(transport, playPause ? QStringList { "pause" } : QStringList {});
+        QCOMPARE(m_model->isPlaying(), !playPause);
+        // Only the back button's own activation leaves the page.
+        QCOMPARE(m_backAsked, activated == "backButton" ? 1 : 0);
+        int expectedDepth = depth;
+        if (activated == "appBarRecord")
+            expectedDepth = depth + 1;
+        else if (activated == "backButton")
+            expectedDepth = depth - 1;
+        QCOMPARE(m_navigator->depth(), expectedDepth);
+        QVERIFY(!qobject_cast<SearchPage *>(m_navigator->currentPage()));
+        QCOMPARE(page->findChild<QLineEdit *>("lineEdit")->text(), typed);
+    }
+
+    // A page that comes on top has the focus on its content, never on its
+    // back button, with either transition; Space there plays or pauses
+    // unless the content is a text field.
+    void pageFocus_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<PageTransition>("transition");
+        // The focused widget's name; "content" is any widget outside the top bar.
+        QTest::addColumn<QString>("focus");
+
+        QTest::newRow("first content widget") << "controls" << PageTransition::None << "card";
+        QTest::newRow("first content widget, animated") << "controls" << PageTransition::Standard << "card";
+        QTest::newRow("nothing focusable: the page") << "empty" << PageTransition::Standard << "emptyPage";
+        QTest::newRow("player screen") << "player" << PageTransition::Standard << "content";
+        QTest::newRow("search screen keeps its field")
+            << "search" << PageTransition::Standard << "searchField";
+    }
+    void pageFocus()
+    {
+        QFETCH(QString, page);
+        QFETCH(PageTransition, transition);
+        QFETCH(QString, focus);
+
+        // The page below holds the focus, as a page the user came from does.
+        auto *below = new QWidget;
+        (new QVBoxLayout(below))->addWidget(new QToolButton(below));
+        push(below);
+        showWindow();
+        QVERIFY(below->isAncestorOf(m_root->focusWidget()));
+        QWidget *top = nullptr;
+        if (page == "controls") {
+            top = controlsPage();
+        } else if (page == "empty") {
+            top = new QWidget;
+            top->setObjectName("emptyPage");
+            auto *layout = new QVBoxLayout(top);
+            layout->addWidget(new PageAppBar(QStringLiteral("空"), top));
+            layout->addWidget(new QLabel(QStringLiteral("没有内容"), top));
+        } else if (page == "player") {
+            top = new PlayPage(false);
+        } else {
+            top = new SearchPage;
+        }
+        m_navigator->push(PageRoute { guarded(top), QString(), transition });
+        QTRY_VERIFY(!m_navigator->isInTransition());
+
+        QWidget *focused = m_root->focusWidget();
+        QVERIFY(focused);
+        QVERIFY(focused == top || top->isAncestorOf(focused));
+        for (QWidget *w = focused; w != top; w = w->parentWidget())
+            QVERIFY2(w->objectName() != Navigator::topBarName, qPrintable(focused->objectName()));
+        if (focus != "content")
+            QCOMPARE(focused->objectName(), focus);
+
+        const int depth = m_navigator->depth();
+        player()->calls.clear();
+        deliver(Qt::Key_Space);
+        const bool field = qobject_cast<QLineEdit *>(focused);
+        QCOMPARE(player()->calls, field ? QStringList {} : QStringList { "pause" });
+        QCOMPARE(m_navigator->depth(), depth);
+        QCOMPARE(m_backAsked, 0);
+    }
+
+    // Back from a page puts the focus where it was on the page below. Left
+    // to Qt, the focus of the page that closes moves on through the
+    // window's Tab chain and lands on the first button there, a home bar's
+    // search action: Space then opened the search screen.
+    void focusReturnsOnBack_data()
+    {
+        QTest::addColumn<QString>("focusBefore"); // on the home page before the push
+        QTest::addColumn<bool>("hiddenMeanwhile"); // that widget was hidden while covered
+        QTest::addColumn<QString>("focusAfter");
+
+        QTest::newRow("the widget that had it") << "homeCard2" << false << "homeCard2";
+        QTest::newRow("the page's first choice") << "" << false << "homeCard1";
+        QTest::newRow("that widget gone: the content") << "homeCard2" << true << "homeCard1";
+    }
+    void focusReturnsOnBack()
+    {
+        QFETCH(QString, focusBefore);
+        QFETCH(bool, hiddenMeanwhile);
+        QFETCH(QString, focusAfter);
+
+        // A home page as the app's: a bar with the search action, then cards.
+        auto *home = new QWidget;
+        auto *layout = new QVBoxLayout(home);
+        auto *bar = new QWidget(home);
+        bar->setObjectName(Navigator::topBarName);
+        auto *search = new QToolButton(bar);
+        search->setObjectName("homeSearchButton");
+        connect(search, &QToolButton::clicked, this, [this] {
+            m_navigator->push(PageRoute { new SearchPage, QString(), PageTransition::Standard });
+        });
+        (new QHBoxLayout(bar))->addWidget(search);
+        layout->addWidget(bar);
+        for (const char *name : { "homeCard1", "homeCard2" }) {
+            auto *card = new TappableCard(home);
+            card->setObjectName(name);
+            card->setMinimumHeight(60);
+            layout->addWidget(card);
+        }
+        push(home);
+        showWindow();
+        if (!focusBefore.isEmpty())
+            home->findChild<QWidget *>(focusBefore)->setFocus();
+
+        m_navigator->push(PageRoute { guarded(controlsPage()), QString(), PageTransition::Standard });
+        QTRY_VERIFY(!m_navigator->isInTransition());
+        if (hiddenMeanwhile)
+            home->findChild<QWidget *>(focusBefore)->hide();
+        const int depth = m_navigator->depth();
+
+        deliver(Qt::Key_Escape);
+        QCOMPARE(m_navigator->depth(), depth - 1);
+        QVERIFY(m_root->focusWidget());
+        QCOMPARE(m_root->focusWidget()->objectName(), focusAfter);
+
+        player()->calls.clear();
+        deliver(Qt::Key_Space);
+        QCOMPARE(player()->calls, QStringList { "pause" });
+        QCOMPARE(m_navigator->depth(), depth - 1);
+        QVERIFY(!qobject_cast<SearchPage *>(m_navigator->currentPage()));
     }
 };
 

@@ -24,6 +24,9 @@ AppBarRecord::AppBarRecord(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_record);
     connect(m_record, &RotateRecordSimple::playerOpened, this, &AppBarRecord::flyTo);
+    // Focus given to the frame (Tab order, a page's first focus) lands on
+    // the record, which opens the player on Return.
+    setFocusProxy(m_record);
 
     connect(m_songModel.get(), &SongModel::changed, this, &AppBarRecord::rebuild);
     rebuild();

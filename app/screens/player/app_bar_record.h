@@ -10,8 +10,8 @@ class SongModel;
 
 // The small record of a top bar (and of the home screen's floating place):
 // hidden until a queue has been set, then the turning record in a small
-// circle; a tap opens the player screen. It reads the play queue from the
-// enclosing scopes.
+// circle; a tap, or Return while it has the focus, opens the player
+// screen. It reads the play queue from the enclosing scopes.
 class AppBarRecord : public QWidget
 {
     Q_OBJECT
