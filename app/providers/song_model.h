@@ -3,6 +3,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <chrono>
 #include <memory>
@@ -32,6 +33,17 @@ class KESAPP3_CORE_EXPORT SongModel : public QObject
 public:
     using Duration = std::chrono::milliseconds;
 
+    // Who asked for a start: the listener, or the queue moving on by itself
+    // at the end of an episode (or after a failed one).
+    enum class Origin { User, Auto };
+
+    // An entry the queue reached by itself that fails is skipped after this
+    // pause, at most this many times in a row: a dead network must not run
+    // through the whole queue.
+    static constexpr std::chrono::milliseconds skipDelay { 3000 };
+    static constexpr int maxFailuresInRow = 3;
+    static inline const QString failedText = QStringLiteral("播放失败，请检查网络后重试");
+
     // Creates the audio player through the registered AudioPlayerPlugin
     // (throws when none is registered).
     explicit SongModel(QObject *parent = nullptr);
@@ -49,6 +61,14 @@ public:
     const std::optional<Duration> &position() const { return m_position; }
     const std::optional<Duration> &duration() const { return m_duration; }
     const std::shared_ptr<AbpMarkBloc> &abpMarkBloc() const { return m_abpMarkBloc; }
+    // A start is under way, or the player waits for data: there is nothing
+    // to hear yet, whatever isPlaying says.
+    bool isLoading() const { return !m_failed && (m_pendingStart || m_buffering); }
+    // The current entry failed to play; a resume tries it again.
+    bool hasFailed() const { return m_failed; }
+    // Failures in a row of entries the queue reached by itself.
+    int failuresInRow() const { return m_failuresInRow; }
+    bool skipPending() const { return m_skipTimer.isActive(); }
 
     qint64 length() const;
     std::optional<Song> currentSong() const;
@@ -71,10 +91,13 @@ public:
 
     // Starts the episode. The same address as the last start only sets
     // the source again; a new one is played and marked as played. A failing
-    // player changes nothing; the failure is logged, never thrown.
-    QCoro::Task<> play(Song song);
+    // player sends no mark and leaves url as it was; the failure is shown
+    // (isPlaying false, hasFailed, playbackFailed()), never thrown. A newer
+    // start replaces an older one still under way: the older one's outcome
+    // is dropped.
+    QCoro::Task<> play(Song song, Origin origin = Origin::User);
     // Moves to the next entry and starts it (not awaited).
-    void next();
+    void next(Origin origin = Origin::User);
     // Moves back to the previous entry (wrapping around) and starts it.
     void previous();
 
@@ -101,9 +124,15 @@ Q_SIGNALS:
     // A seek asked through seek() has been done. Not a change of the model:
     // its position still comes from the control strip alone.
     void seeked(SongModel::Duration position);
+    // A start or the audio that was playing failed; the reason is for the
+    // log, the user sees failedText.
+    void playbackFailed(const QString &reason);
 
 private:
     std::optional<Song> entryAt(qint64 index) const;
+    void onFailure(const QString &reason, Origin origin);
+    // A change of queue or index by a caller ends a pending skip.
+    void cancelSkip();
 
     std::optional<QString> m_url;
     std::shared_ptr<AbpMarkBloc> m_abpMarkBloc;
@@ -120,4 +149,15 @@ private:
     bool m_audioPlayerInitialised = false;
     // The player's audio ran to its end and nothing has played since.
     bool m_audioEnded = false;
+    // Each start takes the next serial; only the latest one's outcome counts.
+    quint64 m_startSerial = 0;
+    bool m_pendingStart = false;
+    bool m_buffering = false;
+    bool m_failed = false;
+    // Where the failed audio stopped, for a retry of the same address.
+    std::optional<Duration> m_resumeAt;
+    // How the audio now loaded was reached.
+    Origin m_currentOrigin = Origin::User;
+    int m_failuresInRow = 0;
+    QTimer m_skipTimer;
 };

@@ -14,6 +14,7 @@
 #include "providers/song_model.h"
 #include "scope/scope.h"
 #include "widgets/theme.h"
+#include "widgets/toast.h"
 #include "widgets/toast_layer.h"
 
 #include "blocs/abp_mark_bloc.h"
@@ -85,6 +86,14 @@ MyApp::MyApp(std::shared_ptr<kesapp_repository::KesappRepository> repository, co
     // so nothing is offered on the bus before there is one.
     providePlayQueue(*m_scope, [this](const std::shared_ptr<SongModel> &model) {
         m_mediaControls = MprisService::start(model, this, this);
+        // Whichever screen is up, a failed start is said once, over it.
+        connect(model.get(), &SongModel::playbackFailed, this, [this] {
+            const ColorScheme &scheme = Theme::current();
+            ToastStyle style;
+            style.background = scheme.background;
+            style.textColor = scheme.secondary;
+            Toast::show(this, SongModel::failedText, style);
+        });
     });
     provideUsageMarks(*m_scope);
     provideSearchRepository(*m_scope, m_repository);

@@ -36,6 +36,12 @@ Q_SIGNALS:
     void seekComplete();
     void playerStateChanged(AudioPlayer::PlayerState state);
     void completed();
+    // The current source is loading or has stalled for want of data (true),
+    // or has enough to play (false).
+    void bufferingChanged(bool buffering);
+    // The current source failed (network, missing file, bad data). Comes
+    // besides the stopped state, and also while an operation waits.
+    void failed(const QString &message);
 };
 
 // The registered plug-in creates the players.

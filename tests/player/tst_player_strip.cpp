@@ -18,6 +18,7 @@
 #include "providers/song_model.h"
 #include "scope/scope.h"
 #include "screens/player/player.h"
+#include "widgets/spinner.h"
 #include "support/await.h"
 #include "support/test_host.h"
 
@@ -450,6 +451,72 @@ private Q_SLOTS:
         QTest::mouseClick(p->findChild<QToolButton *>("nextButton"), Qt::LeftButton);
         QCOMPARE(m_model->currentIndex(), 0);
         QCOMPARE(player()->calls.last(), "play " + m_songs[0].path);
+    }
+
+    void trackClickMovesThere_data()
+    {
+        QTest::addColumn<double>("at");
+        QTest::newRow("a quarter") << 0.25;
+        QTest::newRow("three quarters") << 0.75;
+    }
+    void trackClickMovesThere()
+    {
+        QFETCH(double, at);
+        auto p = strip();
+        p->resize(480, 160);
+        p->show();
+        QVERIFY(QTest::qWaitForWindowExposed(p.get()));
+        auto *slider = p->findChild<QSlider *>("slider");
+        Q_EMIT player()->durationChanged(1000s);
+        Q_EMIT player()->positionChanged(500s);
+
+        // The handle goes where the track was clicked, not a page towards it.
+        QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(int(slider->width() * at), slider->height() / 2));
+        const QStringList seeks = player()->calls.filter("seek");
+        QCOMPARE(seeks.size(), 1);
+        const qint64 target = seeks.last().section(' ', 1).toLongLong();
+        QVERIFY2(qAbs(target - qint64(at * 1000000)) <= 30000, qPrintable(seeks.last()));
+        QTRY_VERIFY(!p->isSeeking());
+    }
+
+    void loadingAndFailureAreShown()
+    {
+        auto p = strip();
+        auto *playPause = p->findChild<QToolButton *>("playPauseButton");
+        auto *spinner = p->findChild<Spinner *>("playPauseSpinner");
+        QVERIFY(spinner);
+        p->show();
+        QVERIFY(QTest::qWaitForWindowExposed(p.get()));
+
+        // Loading: a spinner where the glyph was.
+        player()->hold = true;
+        player()->failNext = true;
+        QTest::mouseClick(p->findChild<QToolButton *>("nextButton"), Qt::LeftButton);
+        QVERIFY(m_model->isLoading());
+        QVERIFY(spinner->isVisible());
+        QVERIFY(playPause->icon().isNull());
+
+        // Failed: the play glyph, no spinner, not playing.
+        player()->release();
+        QTRY_VERIFY(m_model->hasFailed());
+        QVERIFY(!spinner->isVisible());
+        QVERIFY(!playPause->icon().isNull());
+        QCOMPARE(playPause->toolTip(), QStringLiteral("Play"));
+        QVERIFY(!m_model->isPlaying());
+
+        // Play tries the same entry again; this time it plays.
+        player()->calls.clear();
+        QTest::mouseClick(playPause, Qt::LeftButton);
+        QTRY_VERIFY(m_model->isPlaying());
+        QCOMPARE(player()->calls, QStringList { "play " + m_songs[1].path });
+        QCOMPARE(playPause->toolTip(), QStringLiteral("Pause"));
+
+        // A stall while playing shows the spinner again, until data comes.
+        Q_EMIT player()->bufferingChanged(true);
+        QVERIFY(spinner->isVisible());
+        Q_EMIT player()->bufferingChanged(false);
+        QVERIFY(!spinner->isVisible());
+        QCOMPARE(playPause->toolTip(), QStringLiteral("Pause"));
     }
 
     void failedPauseLeavesModel()

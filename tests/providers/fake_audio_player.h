@@ -26,6 +26,8 @@ public:
     bool hold = false;
     // The next operation throws (after its hold, if held).
     bool failNext = false;
+    // Every operation throws until cleared (a dead network).
+    bool failAlways = false;
 
     QCoro::Task<> setAudioContext() override { return op(QStringLiteral("setAudioContext")); }
     QCoro::Task<> setSourceUrl(const QString &url) override
@@ -55,7 +57,7 @@ private:
     QCoro::Task<> op(QString call)
     {
         calls << call;
-        const bool fail = std::exchange(failNext, false);
+        const bool fail = std::exchange(failNext, false) || failAlways;
         if (hold) {
             QTimer gate;
             gate.setSingleShot(true);

@@ -267,12 +267,17 @@ private Q_SLOTS:
         auto task = m_model->play(a);
         QCOMPARE(player()->calls.last(), "play " + a.path);
         QCOMPARE(player()->held(), 1);
-        // Nothing happens before the player has finished.
+        // Before the player has finished only the loading shows: no mark,
+        // not playing, no url.
         QCOMPARE(m_marksStarted, 0);
-        QVERIFY(seen.isEmpty());
+        QCOMPARE(seen.size(), 1);
+        QVERIFY(m_model->isLoading());
+        QVERIFY(!seen[0].playing);
+        seen.clear();
 
         player()->release();
         await(std::move(task));
+        QVERIFY(!m_model->isLoading());
         QCOMPARE(seen.size(), 2);
         QCOMPARE(seen[0].marks, 1); // the mark goes out first,
         QVERIFY(seen[0].playing); // then isPlaying,
@@ -308,28 +313,153 @@ private Q_SLOTS:
         QCOMPARE(ids, expected);
     }
 
-    void failedPlayerChangesNothing_data()
+    void failedStartIsShownAndSendsNoMark_data()
     {
         QTest::addColumn<bool>("sameAddress");
         QTest::newRow("new address") << false;
         QTest::newRow("same address") << true;
     }
-    void failedPlayerChangesNothing()
+    void failedStartIsShownAndSendsNoMark()
     {
         QFETCH(bool, sameAddress);
         const Song a = song(1);
         const Song b = song(2);
+        m_model->setSongs({ a, b });
         await(m_model->play(a));
-        m_model->setPlaying(false);
         const int marksBefore = m_marksStarted;
 
-        QSignalSpy changed(m_model.get(), &SongModel::changed);
+        QSignalSpy failed(m_model.get(), &SongModel::playbackFailed);
         player()->failNext = true;
         await(m_model->play(sameAddress ? a : b)); // logs, does not throw
-        QCOMPARE(changed.count(), 0);
+        // A failure never looks like playing: the play glyph, ready to retry.
         QVERIFY(!m_model->isPlaying());
+        QVERIFY(m_model->hasFailed());
+        QVERIFY(!m_model->isLoading());
+        QCOMPARE(failed.count(), 1);
         QCOMPARE(m_model->url(), a.path);
         QCOMPARE(m_marksStarted, marksBefore);
+        // The listener chose it: it stays for a retry.
+        QVERIFY(!m_model->skipPending());
+    }
+
+    void failureWhilePlayingRetriesFromWhereItStopped()
+    {
+        const Song a = song(1);
+        m_model->setSongs({ a });
+        await(m_model->play(a));
+        m_model->setPosition(40s);
+        QSignalSpy failed(m_model.get(), &SongModel::playbackFailed);
+
+        Q_EMIT player()->failed(QStringLiteral("connection reset"));
+        QCOMPARE(failed.count(), 1);
+        QVERIFY(!m_model->isPlaying());
+        QVERIFY(m_model->hasFailed());
+
+        player()->calls.clear();
+        QVERIFY(await(m_model->resume()));
+        QCOMPARE(player()->calls, (QStringList { "setSourceUrl " + a.path, "seek 40000", "resume" }));
+        QVERIFY(m_model->isPlaying());
+        QVERIFY(!m_model->hasFailed());
+        QCOMPARE(m_marksStarted, 1); // the same address is not marked again
+    }
+
+    void staleEventsOfAReplacedSourceAreDropped()
+    {
+        // Queue A plays; the listener picks entry 0 of a new queue B while
+        // A's audio still ends or fails: neither may move or fail queue B.
+        const QList<Song> a = queueOf(3);
+        m_model->setSongs(a);
+        m_model->setCurrentIndex(1);
+        await(m_model->play(a[1]));
+
+        QList<Song> b;
+        for (int i = 0; i < 3; ++i)
+            b << song(500 + i);
+        m_model->setSongs(b);
+        m_model->setCurrentIndex(0);
+        QSignalSpy failed(m_model.get(), &SongModel::playbackFailed);
+        player()->hold = true;
+        auto task = m_model->play(b[0]);
+        player()->calls.clear();
+        Q_EMIT player()->completed();
+        Q_EMIT player()->failed(QStringLiteral("old source: connection reset"));
+        QCOMPARE(m_model->currentIndex(), 0);
+        QVERIFY(player()->calls.isEmpty());
+        QCOMPARE(failed.count(), 0);
+
+        player()->release();
+        await(std::move(task));
+        QCOMPARE(m_model->url(), b[0].path);
+        QVERIFY(m_model->isPlaying());
+    }
+
+    void replacedStartsOutcomeIsDropped()
+    {
+        // The first start fails after a second one began: the failure is
+        // the replaced source's, not the queue's.
+        const Song a = song(1);
+        const Song b = song(2);
+        QSignalSpy failed(m_model.get(), &SongModel::playbackFailed);
+        player()->hold = true;
+        player()->failNext = true;
+        auto first = m_model->play(a);
+        auto second = m_model->play(b);
+        player()->release();
+        await(std::move(first));
+        await(std::move(second));
+        QCOMPARE(failed.count(), 0);
+        QVERIFY(!m_model->hasFailed());
+        QCOMPARE(m_model->url(), b.path);
+        QCOMPARE(m_marksStarted, 1); // only the start that counted is marked
+    }
+
+    void autoAdvanceSkipsFailuresThenStops()
+    {
+        // The queue moves on by itself into a dead network: each failure
+        // shows, the next entry is tried 3 s later, and after three in a row
+        // the queue stops where it is.
+        const QList<Song> songs = queueOf(6);
+        m_model->setSongs(songs);
+        m_model->setCurrentIndex(0);
+        await(m_model->play(songs[0]));
+        QSignalSpy failed(m_model.get(), &SongModel::playbackFailed);
+
+        player()->failAlways = true;
+        Q_EMIT player()->completed();
+        QTRY_COMPARE(failed.count(), 1);
+        QCOMPARE(m_model->currentIndex(), 1);
+        QVERIFY(m_model->skipPending());
+        QVERIFY(!m_model->isPlaying());
+        QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 3, 10000);
+        QCOMPARE(m_model->currentIndex(), 3);
+        QVERIFY(!m_model->skipPending());
+        QTest::qWait(int(SongModel::skipDelay.count()) + 500);
+        QCOMPARE(m_model->currentIndex(), 3);
+        QCOMPARE(failed.count(), 3);
+
+        // The network is back: play retries the entry where it stopped.
+        player()->failAlways = false;
+        QVERIFY(await(m_model->resume()));
+        QVERIFY(m_model->isPlaying());
+        QCOMPARE(m_model->url(), songs[3].path);
+        QCOMPARE(m_model->failuresInRow(), 0);
+    }
+
+    void listenersChoiceCancelsAPendingSkip()
+    {
+        const QList<Song> songs = queueOf(4);
+        m_model->setSongs(songs);
+        m_model->setCurrentIndex(0);
+        await(m_model->play(songs[0]));
+        player()->failNext = true;
+        Q_EMIT player()->completed();
+        QTRY_VERIFY(m_model->skipPending());
+        // A new queue chosen meanwhile must not be moved by the old skip.
+        m_model->setSongs(queueOf(2));
+        m_model->setCurrentIndex(0);
+        QVERIFY(!m_model->skipPending());
+        QTest::qWait(int(SongModel::skipDelay.count()) + 300);
+        QCOMPARE(m_model->currentIndex(), 0);
     }
 
     void completionAdvancesAndPlays()

@@ -25,6 +25,7 @@
 #include "screens/anims/rotate_record_simple.h"
 #include "screens/player/app_bar_larger_record.h"
 #include "screens/player/app_bar_record.h"
+#include "support/await.h"
 #include "support/test_host.h"
 
 using namespace std::chrono_literals;
@@ -269,6 +270,30 @@ private Q_SLOTS:
         // Other changes of the queue do not disturb it.
         m_model->setPosition(3s);
         QVERIFY(record.isTurning());
+    }
+
+    void holdsWhileNothingIsHeard()
+    {
+        // Loading, a stall and a failure look still, never like playing.
+        fill(Source::Album, { episode(1), episode(2) });
+        RotateRecordSimple record;
+        await(m_model->play(episode(1)));
+        QVERIFY(record.isTurning());
+
+        audio()->hold = true;
+        auto task = m_model->play(episode(2));
+        QVERIFY(!record.isTurning()); // loading the next entry
+        audio()->release();
+        await(std::move(task));
+        QVERIFY(record.isTurning());
+
+        Q_EMIT audio()->bufferingChanged(true);
+        QVERIFY(!record.isTurning());
+        Q_EMIT audio()->bufferingChanged(false);
+        QVERIFY(record.isTurning());
+
+        Q_EMIT audio()->failed(QStringLiteral("connection reset"));
+        QVERIFY(!record.isTurning());
     }
 
     void framesWaitForAQueue()

@@ -110,8 +110,9 @@ QSize RotateRecordSimple::sizeHint() const
 
 void RotateRecordSimple::rebuild()
 {
-    // Loop while playing, from wherever the value stands; otherwise hold it.
-    if (m_songModel->isPlaying()) {
+    // Loop while there is sound, from wherever the value stands; otherwise
+    // (paused, loading, stalled, failed) hold it.
+    if (m_songModel->isPlaying() && !m_songModel->isLoading() && !m_songModel->hasFailed()) {
         if (m_animation->state() == QAbstractAnimation::Stopped)
             m_animation->start();
         else if (m_animation->state() == QAbstractAnimation::Paused)

@@ -1,11 +1,13 @@
 #include "player.h"
 
+#include <QApplication>
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
 #include <QPolygonF>
+#include <QProxyStyle>
 #include <QSlider>
 #include <QStyle>
 #include <QToolButton>
@@ -17,6 +19,7 @@
 #include "blocs/abp_mark_bloc.h"
 #include "providers/song_model.h"
 #include "scope/scope.h"
+#include "widgets/spinner.h"
 
 namespace {
 
@@ -78,6 +81,23 @@ QToolButton *makeButton(QWidget *parent, const QString &name, Glyph glyph, int i
     button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
+
+// A click anywhere on the track puts the handle there and holds it, as a
+// drag would, instead of paging towards the click.
+class TrackClickStyle : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+        QStyleHintReturn *returnData) const override
+    {
+        if (hint == QStyle::SH_Slider_AbsoluteSetButtons)
+            return Qt::LeftButton;
+        if (hint == QStyle::SH_Slider_PageSetButtons)
+            return Qt::NoButton;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
 
 } // namespace
 
@@ -176,6 +196,10 @@ void Player::_controllers()
     // Reachable by keyboard: the arrows, PageUp/PageDown, Home and End seek.
     m_slider->setFocusPolicy(Qt::StrongFocus);
     m_slider->setAccessibleName(tr("Progress"));
+    auto *trackStyle = new TrackClickStyle(QApplication::style()->name());
+    trackStyle->setParent(m_slider);
+    m_slider->setStyle(trackStyle);
+    m_slider->installEventFilter(this);
     connect(m_slider, &QSlider::sliderPressed, this, [this] {
         ++m_seekTicket;
         m_isSeeking = true;
@@ -218,6 +242,12 @@ void Player::_controllers()
         QStringLiteral("QToolButton#playPauseButton { border: 1px solid palette(mid); border-radius: 35px;"
                        " background: palette(button); }"
                        "QToolButton#playPauseButton:pressed { background: palette(highlight); }"));
+    m_loadingSpinner = new Spinner(m_playPauseButton);
+    m_loadingSpinner->setObjectName(QStringLiteral("playPauseSpinner"));
+    m_loadingSpinner->setDiameter(34);
+    m_loadingSpinner->setGeometry(m_playPauseButton->rect());
+    m_loadingSpinner->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_loadingSpinner->hide();
     connect(m_previousButton, &QToolButton::clicked, this, [this] { previous(); });
     connect(m_playPauseButton, &QToolButton::clicked, this, [this] {
         if (m_songData->isPlaying())
@@ -270,13 +300,22 @@ void Player::rebuild()
     m_positionLabel->setText(_formatDuration(m_position));
     m_durationLabel->setText(_formatDuration(m_duration));
 
-    const bool playing = m_songData->isPlaying();
+    // While there is nothing to hear yet, a spinner stands in for the
+    // button's glyph; a failure shows the play glyph, ready for a retry.
+    const bool loading = m_songData->isLoading();
+    if (m_showsLoading != loading) {
+        m_showsLoading = loading;
+        m_loadingSpinner->setVisible(loading);
+        m_showsPause.reset();
+    }
+    const bool playing = m_songData->isPlaying() && !m_songData->hasFailed();
     if (m_showsPause != playing) {
         // Redrawn only on a change: rebuilds come with every position event.
         m_showsPause = playing;
-        m_playPauseButton->setIcon(
-            glyphIcon(playing ? Glyph::Pause : Glyph::Play, palette().color(QPalette::ButtonText)));
-        m_playPauseButton->setToolTip(playing ? tr("Pause") : tr("Play"));
+        m_playPauseButton->setIcon(loading
+                ? QIcon()
+                : glyphIcon(playing ? Glyph::Pause : Glyph::Play, palette().color(QPalette::ButtonText)));
+        m_playPauseButton->setToolTip(loading ? tr("Loading") : playing ? tr("Pause") : tr("Play"));
     }
 }
 
@@ -337,10 +376,22 @@ void Player::onSliderMoved(int value)
         setState([&] { m_position = *p; });
 }
 
+bool Player::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_slider) {
+        if (event->type() == QEvent::MouseButtonPress)
+            m_pointerDown = true;
+        else if (event->type() == QEvent::MouseButtonRelease)
+            m_pointerDown = false;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void Player::onSliderValueChanged(int value)
 {
-    // A drag seeks when it ends; the player's own position is no seek.
-    if (m_showingPosition || m_slider->isSliderDown())
+    // A drag (a click on the track starts one) seeks when it ends; the
+    // player's own position is no seek.
+    if (m_showingPosition || m_pointerDown || m_slider->isSliderDown())
         return;
     seekTo(positionAt(double(value) / sliderSteps));
 }

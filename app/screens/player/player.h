@@ -16,6 +16,7 @@ class QLabel;
 class QSlider;
 class QToolButton;
 class SongModel;
+class Spinner;
 
 // The control strip at the bottom of the player screen: progress slider,
 // elapsed time and length, previous / play-pause / next. While it exists
@@ -57,6 +58,9 @@ public:
     // the handle is held.
     void seekBy(Duration delta);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void _initAudioPlayer(SongModel &model);
     void _controllers();
@@ -88,6 +92,9 @@ private:
     // Set while rebuild moves the handle to the player's position, so that
     // move is not taken for the user's.
     bool m_showingPosition = false;
+    // A button is held on the slider: a click on the track moves the handle
+    // before the slider counts as down, and that move is the drag's.
+    bool m_pointerDown = false;
     // Only the latest seek (or a drag begun after it) ends the hold on
     // position events; an earlier seek finishing must not end a later one.
     quint64 m_seekTicket = 0;
@@ -98,7 +105,10 @@ private:
     QToolButton *m_previousButton = nullptr;
     QToolButton *m_playPauseButton = nullptr;
     QToolButton *m_nextButton = nullptr;
+    // Over the play/pause button while the current entry loads or stalls.
+    Spinner *m_loadingSpinner = nullptr;
     // Whether the play/pause button shows the pause icon (unset before the
     // first build).
     std::optional<bool> m_showsPause;
+    std::optional<bool> m_showsLoading;
 };

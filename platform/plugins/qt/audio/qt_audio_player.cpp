@@ -89,23 +89,27 @@ QCoro::Task<> QtAudioPlayer::setSourceUrl(const QString &url)
     if (!source.isValid() || source.isEmpty())
         fail(QStringLiteral("set source: not a valid address: %1").arg(url));
 
-    if (m_player->source() == source) {
+    if (!m_applyPending && m_player->source() == source) {
         // Already loaded: setting it again would stop what is playing.
         if (sourceReady())
             co_return;
         // A source that failed or is still loading: start it afresh (the
         // media player ignores a source equal to its current one).
-        m_player->setSource(QUrl());
+        requestSource(source, true);
+    } else {
+        requestSource(source, false);
     }
-    m_player->setSource(source);
+    const quint64 generation = m_generation;
 
     // Each wait is made in its own statement and awaited after it: g++ 12
     // destroys temporaries of an awaited expression twice when the awaited
     // task throws, and the check closure is such a temporary.
     QCoro::Task<> wait = waitUntil(
-        [this, source] {
-            if (m_player->source() != source)
+        [this, source, generation] {
+            if (m_generation != generation)
                 return Outcome::Failed; // another source replaced it
+            if (m_applyPending || m_player->source() != source)
+                return Outcome::Pending;
             switch (m_player->mediaStatus()) {
             case QMediaPlayer::LoadedMedia:
             case QMediaPlayer::BufferedMedia:
@@ -118,6 +122,45 @@ QCoro::Task<> QtAudioPlayer::setSourceUrl(const QString &url)
         },
         loadTimeout, QStringLiteral("set source %1").arg(url));
     co_await wait;
+}
+
+void QtAudioPlayer::requestSource(const QUrl &source, bool restart)
+{
+    ++m_generation;
+    m_wantedSource = source;
+    m_restartWanted = restart;
+    m_stopPending = false;
+    m_playedSinceSource = false;
+    if (m_applyPending)
+        return; // the change already scheduled takes this source
+    m_applyPending = true;
+    // Never from inside a media player signal (an end of media starts the
+    // next entry, a tap arrives while the backend reports): the pipeline
+    // is torn down only from a clean turn of the event loop.
+    QTimer::singleShot(0, this, &QtAudioPlayer::applySource);
+}
+
+void QtAudioPlayer::applySource()
+{
+    if (!m_applyPending)
+        return;
+    m_applyPending = false;
+    m_changingSource = true;
+    if (m_restartWanted && m_player->source() == m_wantedSource)
+        m_player->setSource(QUrl());
+    m_restartWanted = false;
+    m_player->setSource(m_wantedSource);
+    m_changingSource = false;
+    // The new source starts out loading.
+    setBuffering(m_player->mediaStatus() == QMediaPlayer::LoadingMedia);
+}
+
+void QtAudioPlayer::setBuffering(bool buffering)
+{
+    if (m_buffering == buffering)
+        return;
+    m_buffering = buffering;
+    Q_EMIT bufferingChanged(buffering);
 }
 
 QCoro::Task<> QtAudioPlayer::play(const QString &url)
@@ -146,6 +189,8 @@ QCoro::Task<> QtAudioPlayer::pause()
 
 QCoro::Task<> QtAudioPlayer::resume()
 {
+    if (m_applyPending)
+        applySource(); // play what was asked for, not what it replaces
     if (m_player->source().isEmpty())
         fail(QStringLiteral("resume: no source"));
     m_player->play();
@@ -233,9 +278,13 @@ QCoro::Task<> QtAudioPlayer::waitUntil(
 
 void QtAudioPlayer::onPlaybackStateChanged(QMediaPlayer::PlaybackState state)
 {
+    // The stop that a source change brings belongs to the old source.
+    if (m_changingSource)
+        return;
     switch (state) {
     case QMediaPlayer::PlayingState:
         m_stopPending = false;
+        m_playedSinceSource = true;
         report(PlayerState::Playing);
         break;
     case QMediaPlayer::PausedState:
@@ -246,15 +295,31 @@ void QtAudioPlayer::onPlaybackStateChanged(QMediaPlayer::PlaybackState state)
         // At the end of the audio the media player stops first and marks
         // the end right after; decide once both have arrived.
         m_stopPending = true;
-        QTimer::singleShot(0, this, &QtAudioPlayer::reportStop);
+        QTimer::singleShot(0, this, [this, generation = m_generation] {
+            if (generation == m_generation)
+                reportStop();
+        });
         break;
     }
 }
 
 void QtAudioPlayer::onMediaStatusChanged(QMediaPlayer::MediaStatus status)
 {
+    if (m_changingSource)
+        return;
+    if (!m_applyPending) {
+        setBuffering(status == QMediaPlayer::LoadingMedia || status == QMediaPlayer::StalledMedia);
+        if (status == QMediaPlayer::InvalidMedia)
+            setBuffering(false);
+    }
     if (status != QMediaPlayer::EndOfMedia)
         return;
+    // An end that arrives before the current source has played, or while
+    // another is about to replace it, is the old source's.
+    if (m_applyPending || !m_playedSinceSource) {
+        qDebug() << "audio player: end of a replaced source dropped";
+        return;
+    }
     if (m_stopPending) {
         reportStop();
     } else if (m_hasReported && m_lastReported == PlayerState::Playing) {
@@ -279,11 +344,21 @@ void QtAudioPlayer::reportStop()
 
 void QtAudioPlayer::onError(QMediaPlayer::Error error, const QString &message)
 {
+    const QString text = message.isEmpty() ? QStringLiteral("media error %1").arg(int(error)) : message;
+    if (m_applyPending || m_changingSource) {
+        // The source this error is about is on its way out; the waits of
+        // the old source have already given up on it, and the new one's
+        // must not fail for it.
+        qDebug() << "audio player: error of a replaced source dropped:" << text;
+        return;
+    }
     ++m_errorSerial;
-    m_lastError = message.isEmpty() ? QStringLiteral("media error %1").arg(int(error)) : message;
+    m_lastError = text;
     qDebug() << "audio player error:" << m_lastError;
     m_stopPending = false;
+    setBuffering(false);
     report(PlayerState::Stopped);
+    Q_EMIT failed(m_lastError);
 }
 
 void QtAudioPlayer::report(PlayerState state)

@@ -15,6 +15,12 @@ class QMediaDevices;
 // The audio player on QMediaPlayer + QAudioOutput. Every operation waits
 // for the media player to get where it asks, and fails on a media error or
 // when that takes too long, so no caller waits forever.
+//
+// Source changes are serialised: a change is applied on a clean turn of the
+// event loop, never from inside one of the media player's own signals, and
+// a burst of changes applies only the last one. Every change starts a new
+// generation; what the previous source still reports afterwards (its stop,
+// its end) is dropped, so it cannot act on the source that replaced it.
 class LUMORA_PLATFORM_EXPORT QtAudioPlayer : public AudioPlayer
 {
     Q_OBJECT
@@ -36,6 +42,8 @@ public:
     QCoro::Task<> seek(std::chrono::milliseconds position) override;
 
     QMediaPlayer *mediaPlayer() const { return m_player; }
+    // Bumped by every source change asked for.
+    quint64 generation() const { return m_generation; }
 
 private:
     enum class Outcome { Pending, Done, Failed };
@@ -51,6 +59,11 @@ private:
     void reportStop();
     void report(PlayerState state);
     bool sourceReady() const;
+    // Asks for source (restart: load it afresh even when it is the current
+    // one) and schedules the change.
+    void requestSource(const QUrl &source, bool restart);
+    void applySource();
+    void setBuffering(bool buffering);
 
     QMediaPlayer *m_player = nullptr;
     QAudioOutput *m_output = nullptr;
@@ -61,6 +74,18 @@ private:
     // Bumped on every position report; a seek is done once it moved.
     quint64 m_positionSerial = 0;
     bool m_stopPending = false;
+    quint64 m_generation = 0;
+    // The source asked for last, applied once m_applyPending clears.
+    QUrl m_wantedSource;
+    bool m_applyPending = false;
+    bool m_restartWanted = false;
+    // Set while applySource() runs: what the media player reports then is
+    // about the source being replaced.
+    bool m_changingSource = false;
+    // The current source has played since it was set: only then is an end
+    // of media its own.
+    bool m_playedSinceSource = false;
+    bool m_buffering = false;
     bool m_hasReported = false;
     PlayerState m_lastReported = PlayerState::Stopped;
 };
