@@ -19,6 +19,7 @@
 #include "screens/album_category_screen.h"
 #include "screens/artist_category_screen.h"
 #include "screens/bible_book_embbed_home_page.h"
+#include "screens/floating_record_room.h"
 #include "screens/home_more_embbed_page.h"
 #include "screens/player/app_bar_record.h"
 #include "search/view/search_page.h"
@@ -79,7 +80,7 @@ QToolButton *actionButton(QWidget *bar, const QString &name, const QString &icon
 class RecordSurface : public QWidget
 {
 public:
-    static constexpr int shadow = 4;
+    static constexpr int shadow = BottomNavHomePage::recordShadow;
 
     explicit RecordSurface(QWidget *parent)
         : QWidget(parent)
@@ -136,6 +137,8 @@ BottomNavHomePage::BottomNavHomePage(QWidget *parent)
     m_bodyLayout->setContentsMargins(0, 0, 0, 0);
     m_bodyLayout->setSpacing(0);
     m_body->installEventFilter(this);
+    // Every list a section makes, at any depth and time, finds it.
+    m_recordRoom = FloatingRecordRoom::provideOver(m_body);
 
     auto *divider = new QWidget(this);
     divider->setObjectName(QStringLiteral("bottomNavDivider"));
@@ -319,6 +322,7 @@ void BottomNavHomePage::followQueue()
     // shows before a queue is set.
     const bool hasQueue = m_songModel->songs().has_value();
     m_recordSurface->setVisible(hasQueue);
+    m_recordRoom->setHeight(hasQueue ? recordRoom : 0);
     if (hasQueue) {
         placeRecord();
         m_recordSurface->update();

@@ -9,6 +9,7 @@
 #include <memory>
 
 class AppBarRecord;
+class FloatingRecordRoom;
 class QToolButton;
 class QVBoxLayout;
 class SongModel;
@@ -16,9 +17,11 @@ class SongModel;
 // The home screen: an app bar (title, search, share the app), the section
 // of the selected item of the bottom navigation, the navigation bar of the
 // four sections, and the play queue's record floating over the bottom right
-// corner of the section once a queue is set. The section is made anew on
-// every switch. While audio plays, the back action is refused with a note
-// instead of leaving the app.
+// corner of the section once a queue is set. While the record shows, the
+// sections' scrolling lists are offered room for it below their last entry
+// (FloatingRecordRoom), so their last entries can scroll out from under
+// it. The section is made anew on every switch. While audio plays, the
+// back action is refused with a note instead of leaving the app.
 class BottomNavHomePage : public QWidget
 {
     Q_OBJECT
@@ -34,6 +37,11 @@ public:
     // The record's round surface and the space kept to the section's edges.
     static constexpr int recordSurfaceDiameter = 56;
     static constexpr int recordMargin = 16;
+    // The soft shadow around the disc, within the surface.
+    static constexpr int recordShadow = 4;
+    // What the sections' lists keep below their last entry while the record
+    // shows: from the top of its shadow down to the section's bottom edge.
+    static constexpr int recordRoom = recordMargin + recordSurfaceDiameter + recordShadow;
 
     explicit BottomNavHomePage(QWidget *parent = nullptr);
     ~BottomNavHomePage() override;
@@ -74,6 +82,7 @@ private:
     QVBoxLayout *m_bodyLayout = nullptr;
     QPointer<QWidget> m_section;
     QList<QToolButton *> m_navItems;
+    std::shared_ptr<FloatingRecordRoom> m_recordRoom;
     QWidget *m_recordSurface = nullptr;
     AppBarRecord *m_record = nullptr;
 };

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "screens/floating_record_room.h"
+
 RecyclingRowList::RecyclingRowList(QWidget *parent)
     : QAbstractScrollArea(parent)
 {
@@ -16,6 +18,7 @@ RecyclingRowList::RecyclingRowList(QWidget *parent)
     // A row that Tab reaches at the edge of the screen scrolls fully into view.
     connect(
         qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { onFocusChanged(now); });
+    FloatingRecordRoom::follow(this, [this](int px) { setBottomInset(px); });
 }
 
 RecyclingRowList::~RecyclingRowList() = default;
@@ -23,6 +26,16 @@ RecyclingRowList::~RecyclingRowList() = default;
 void RecyclingRowList::setTopInset(int px)
 {
     m_topInset = qMax(0, px);
+    updateScrollRange();
+    layoutRows();
+}
+
+void RecyclingRowList::setBottomInset(int px)
+{
+    px = qMax(0, px);
+    if (px == m_bottomInset)
+        return;
+    m_bottomInset = px;
     updateScrollRange();
     layoutRows();
 }
@@ -70,7 +83,8 @@ int RecyclingRowList::rowHeight()
 void RecyclingRowList::updateScrollRange()
 {
     const int viewHeight = viewport()->height();
-    const int content = m_count == 0 ? m_topInset : rowTop(m_count);
+    // An empty list has no last row to free.
+    const int content = m_count == 0 ? m_topInset : rowTop(m_count) + m_bottomInset;
     QScrollBar *bar = verticalScrollBar();
     bar->setRange(0, qMax(0, content - viewHeight));
     bar->setPageStep(qMax(1, viewHeight));
@@ -221,11 +235,13 @@ void RecyclingRowList::ensureIndexVisible(int index)
     QScrollBar *bar = verticalScrollBar();
     const int top = rowTop(index) - rowGap;
     const int bottom = rowTop(index) + rowHeight() + rowGap;
-    const int viewHeight = viewport()->height();
+    // A row in the bottom inset is under what floats there: its controls are
+    // hidden from the eye and the mouse.
+    const int clearHeight = qMax(bottom - top, viewport()->height() - m_bottomInset);
     if (top < bar->value())
         bar->setValue(top);
-    else if (bottom > bar->value() + viewHeight)
-        bar->setValue(bottom - viewHeight);
+    else if (bottom > bar->value() + clearHeight)
+        bar->setValue(bottom - clearHeight);
 }
 
 void RecyclingRowList::onFocusChanged(QWidget *now)

@@ -13,8 +13,11 @@
 //
 // Every row has the same fixed height, so a row's place follows from its
 // index. A blank room of topInset() above the first row scrolls with the
-// rows (a collapsing header can sit over it). Up and Down move the focus
-// between rows; Tab runs through the rows on screen.
+// rows (a collapsing header can sit over it); one of bottomInset() below
+// the last row lets that row scroll out from under a record floating over
+// the list's bottom edge, and follows the page's floating record by itself.
+// Up and Down move the focus between rows; Tab runs through the rows on
+// screen.
 //
 // A subclass makes its rows (createRow), binds a row to an entry
 // (bindRow) and calls resetRows() when its entries change.
@@ -32,11 +35,14 @@ public:
 
     void setTopInset(int px);
     int topInset() const { return m_topInset; }
+    void setBottomInset(int px);
+    int bottomInset() const { return m_bottomInset; }
 
     // Puts the row at index at the top of the visible area (below the top
     // inset when scrolled to the start), as far as the list's length allows.
     void scrollToIndex(int index);
-    // Scrolls as little as needed for the row to be wholly visible.
+    // Scrolls as little as needed for the row to be wholly visible and
+    // above the bottom inset.
     void ensureIndexVisible(int index);
     // The first row that shows in the visible area (-1 when empty).
     int firstVisibleIndex() const;
@@ -80,6 +86,7 @@ private:
 
     int m_count = 0;
     int m_topInset = 0;
+    int m_bottomInset = 0;
     int m_rowHeight = 0;
     // Row i of the list lives in m_rows[i % m_rows.size()], so a row that
     // stays on screen keeps its widget (and its focus) while others scroll.

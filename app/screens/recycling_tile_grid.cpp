@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "screens/floating_record_room.h"
+
 RecyclingTileGrid::RecyclingTileGrid(int columnWidth, QWidget *parent, int gap)
     : QAbstractScrollArea(parent)
     , m_columnWidth(qMax(1, columnWidth))
@@ -16,9 +18,20 @@ RecyclingTileGrid::RecyclingTileGrid(int columnWidth, QWidget *parent, int gap)
     // tile size, and with it the content height, back and forth.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     viewport()->setBackgroundRole(QPalette::Window);
+    FloatingRecordRoom::follow(this, [this](int px) { setBottomInset(px); });
 }
 
 RecyclingTileGrid::~RecyclingTileGrid() = default;
+
+void RecyclingTileGrid::setBottomInset(int px)
+{
+    px = qMax(0, px);
+    if (px == m_bottomInset)
+        return;
+    m_bottomInset = px;
+    updateScrollRange();
+    layoutTiles();
+}
 
 void RecyclingTileGrid::resetTiles(int count)
 {
@@ -101,7 +114,8 @@ void RecyclingTileGrid::updateScrollRange()
 {
     const int viewHeight = viewport()->height();
     const int rows = rowCount();
-    const int content = rows == 0 ? 0 : 2 * m_gap + rows * stride() - m_gap;
+    // An empty grid has no last row to free.
+    const int content = rows == 0 ? 0 : 2 * m_gap + rows * stride() - m_gap + m_bottomInset;
     QScrollBar *bar = verticalScrollBar();
     bar->setRange(0, qMax(0, content - viewHeight));
     bar->setPageStep(qMax(1, viewHeight));
@@ -182,9 +196,11 @@ void RecyclingTileGrid::ensureIndexVisible(int index)
     if (index < 0 || index >= m_count)
         return;
     const int top = m_gap + (index / m_columns) * stride();
+    // A tile in the bottom inset is under what floats there.
+    const int clearHeight = qMax(cellExtent(), viewport()->height() - m_bottomInset);
     QScrollBar *bar = verticalScrollBar();
     if (top < bar->value())
         bar->setValue(top);
-    else if (top + cellExtent() > bar->value() + viewport()->height())
-        bar->setValue(top + cellExtent() - viewport()->height());
+    else if (top + cellExtent() > bar->value() + clearHeight)
+        bar->setValue(top + cellExtent() - clearHeight);
 }

@@ -11,6 +11,10 @@
 // for the rows on screen and binds them to other entries as it scrolls, so
 // a long list still costs about a screenful of tile widgets.
 //
+// A blank room of bottomInset() below the last row lets its tiles scroll
+// out from under a record floating over the grid's bottom edge; it follows
+// the page's floating record by itself.
+//
 // A subclass makes its tiles (createTile), binds a tile to an entry
 // (bindTile) and calls resetTiles() when its entries change.
 class RecyclingTileGrid : public QAbstractScrollArea
@@ -39,8 +43,12 @@ public:
     QWidget *tileWidgetAt(int index) const;
     // Tile widgets made so far: about what fits on screen.
     int tileWidgetCount() const { return int(m_tiles.size()); }
-    // Scrolls as little as needed for the tile at index to be in view.
+    // Scrolls as little as needed for the tile at index to be in view,
+    // above the bottom inset.
     void ensureIndexVisible(int index);
+
+    void setBottomInset(int px);
+    int bottomInset() const { return m_bottomInset; }
 
 protected:
     // The entries changed: count of them now; every tile is bound afresh
@@ -71,6 +79,7 @@ private:
     const int m_gap;
     int m_count = 0;
     int m_columns = 1;
+    int m_bottomInset = 0;
     QPointer<QWidget> m_window;
     // Tile i of the grid lives in m_tiles[i % m_tiles.size()], so a tile
     // that stays on screen keeps its widget (and its focus) while others

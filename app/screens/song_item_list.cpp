@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "screens/floating_record_room.h"
 #include "screens/song_downloads.h"
 #include "screens/song_item.h"
 
@@ -22,6 +23,7 @@ SongItemList::SongItemList(QWidget *parent)
     // A row that Tab reaches at the edge of the screen scrolls fully into view.
     connect(
         qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { onFocusChanged(now); });
+    FloatingRecordRoom::follow(this, [this](int px) { setBottomInset(px); });
 }
 
 SongItemList::~SongItemList() = default;
@@ -39,6 +41,16 @@ void SongItemList::setSongs(QList<Song> songs, Artist artist)
     layoutRows();
 }
 
+void SongItemList::setBottomInset(int px)
+{
+    px = qMax(0, px);
+    if (px == m_bottomInset)
+        return;
+    m_bottomInset = px;
+    updateScrollRange();
+    layoutRows();
+}
+
 int SongItemList::rowHeight()
 {
     if (m_rowHeight == 0) {
@@ -52,7 +64,8 @@ int SongItemList::rowHeight()
 void SongItemList::updateScrollRange()
 {
     const int viewHeight = viewport()->height();
-    const int content = m_songs.isEmpty() ? 0 : rowTop(count());
+    // An empty list has no last row to free.
+    const int content = m_songs.isEmpty() ? 0 : rowTop(count()) + m_bottomInset;
     QScrollBar *bar = verticalScrollBar();
     bar->setRange(0, qMax(0, content - viewHeight));
     bar->setPageStep(qMax(1, viewHeight));
@@ -203,11 +216,13 @@ void SongItemList::ensureIndexVisible(int index)
     QScrollBar *bar = verticalScrollBar();
     const int top = rowTop(index) - rowGap;
     const int bottom = rowTop(index) + rowHeight() + rowGap;
-    const int viewHeight = viewport()->height();
+    // A row in the bottom inset is under what floats there: its share
+    // button is hidden from the eye and the mouse.
+    const int clearHeight = qMax(bottom - top, viewport()->height() - m_bottomInset);
     if (top < bar->value())
         bar->setValue(top);
-    else if (bottom > bar->value() + viewHeight)
-        bar->setValue(bottom - viewHeight);
+    else if (bottom > bar->value() + clearHeight)
+        bar->setValue(bottom - clearHeight);
 }
 
 void SongItemList::onFocusChanged(QWidget *now)

@@ -22,8 +22,11 @@ class SongItem;
 //
 // All rows share one height, so a row's place follows from its index. The
 // list keeps the downloads of its rows, so a download's progress stays
-// with its episode however the rows are reused. Up and Down move between
-// rows; Tab runs through the rows on screen.
+// with its episode however the rows are reused. A blank room of
+// bottomInset() below the last row lets that row's controls scroll out
+// from under a record floating over the list's bottom edge; it follows
+// the page's floating record by itself. Up and Down move between rows;
+// Tab runs through the rows on screen.
 class SongItemList : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -48,7 +51,8 @@ public:
     // Puts the row at index at the top of the visible area, as far as the
     // list's length allows.
     void scrollToIndex(int index);
-    // Scrolls as little as needed for the row to be wholly visible.
+    // Scrolls as little as needed for the row to be wholly visible and
+    // above the bottom inset.
     void ensureIndexVisible(int index);
     // The row at the top of the visible area (-1 when empty).
     int firstVisibleIndex() const;
@@ -57,6 +61,9 @@ public:
     // Row widgets made so far: about what fits on screen.
     int rowWidgetCount() const { return int(m_rows.size()); }
     SongDownloads *downloads() const { return m_downloads; }
+
+    void setBottomInset(int px);
+    int bottomInset() const { return m_bottomInset; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -81,6 +88,7 @@ private:
     Artist m_artist;
     TapAction m_onTap;
     SongDownloads *m_downloads = nullptr;
+    int m_bottomInset = 0;
     int m_rowHeight = 0;
     // Row i of the list lives in m_rows[i % m_rows.size()], so a row that
     // stays on screen keeps its widget (and its focus) while others scroll.

@@ -2,10 +2,15 @@
 // marks, against the HTTPS test host (catalogue lists, the short-link and
 // count services), with fakes only at the plug-in seams (audio player,
 // share sheet): switching sections, the More page's content lines, the
-// back action while audio plays, sharing the app, the floating record and
-// the search screen.
+// back action while audio plays, sharing the app, the floating record (and
+// the room the sections' lists keep for it) and the search screen.
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QPointer>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QToolButton>
@@ -29,12 +34,23 @@
 #include "screens/album_category_item.h"
 #include "screens/album_category_page.h"
 #include "screens/album_category_screen.h"
+#include "screens/artist_category_page.h"
 #include "screens/artist_category_screen.h"
+#include "screens/artist_detail_page.h"
+#include "screens/artist_detail_screen.h"
+#include "screens/artist_grid.h"
+#include "screens/artist_item.h"
 #include "screens/bible_book_embbed_home_page.h"
+#include "screens/bible_book_grid.h"
+#include "screens/bible_book_item.h"
 #include "screens/bible_book_screen.h"
+#include "screens/bible_chapter_grid.h"
+#include "screens/bible_chapter_screen.h"
 #include "screens/bottom_nav_home_page.h"
 #include "screens/home_more_embbed_page.h"
 #include "screens/player/app_bar_record.h"
+#include "screens/song_item.h"
+#include "screens/song_item_list.h"
 #include "search/view/search_page.h"
 #include "share_sheet.h"
 #include "support/await.h"
@@ -56,6 +72,7 @@ const QString kTiny = QStringLiteral("tiny.localhost");
 const QString kMedia = QStringLiteral("media.localhost");
 const QString kSearch = QStringLiteral("search.localhost");
 const QString kAppShared = QStringLiteral("/api/app/app/mark-app-shared");
+const QString kSongShared = QStringLiteral("/api/app/song/mark-song-shared");
 const QString kPlayingNote = QString::fromUtf8("音频播放中...\n为了更好的播放体验，请不要退出 app。\n"
                                                "如果需要使用其他 app 的话，请 返回桌面，谢谢。\n"
                                                "以后会优化后台音频播放功能。");
@@ -81,7 +98,44 @@ void chooseTab(QTabBar *bar, int index)
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
 }
 
+// The lists of the home sections the record can float over.
+enum class ListKind { TodaysEpisodes, ProgrammeGrid, BibleBooks };
+
+// n episodes of the day's programme in the feed's own format, 第1讲 to 第n讲.
+QByteArray todaysEpisodes(int n)
+{
+    QJsonArray entries;
+    for (int i = 1; i <= n; ++i) {
+        entries.append(QJsonObject { { "url", QStringLiteral("https://media.localhost/today/%1.mp3").arg(i) },
+            { "sermon_id", QString::number(i) }, { "series_title", QStringLiteral("今日") },
+            { "sermon_publish_up", QStringLiteral("2024-03-15") },
+            { "sermon_notes", QStringLiteral("第%1讲").arg(i) },
+            { "avatar_sq", QStringLiteral("https://img.localhost/today.png") } });
+    }
+    return QJsonDocument(entries).toJson(QJsonDocument::Compact);
+}
+
+// As far down as the list goes. The header over the day's episodes takes
+// the first part of the way, so the list is asked again until it stays.
+void scrollToEnd(QAbstractScrollArea *list)
+{
+    QScrollBar *bar = list->verticalScrollBar();
+    for (int i = 0; i < 10; ++i) {
+        bar->setValue(bar->maximum());
+        QTest::qWait(20);
+        if (bar->value() == bar->maximum())
+            return;
+    }
+}
+
+QRect inWindow(const QWidget *w)
+{
+    return QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size());
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(ListKind)
 
 class TestHome : public QObject
 {
@@ -382,6 +436,185 @@ private Q_SLOTS:
             QWidget *top = m_home->childAt(surface->geometry().center());
             QVERIFY(top == surface || surface->isAncestorOf(top));
         }
+    }
+
+    // The fault users met: the record lay over the share button of the last
+    // episode, and the list could not scroll it out. Every list under the
+    // record ends with room for it, whether the queue came before the list
+    // or while it showed, so the last entry's control, reached by scrolling
+    // or by the keyboard, is clear of the record and a click on it does
+    // what it does anywhere else.
+    void lastEntryComesOutFromUnderTheRecord_data()
+    {
+        QTest::addColumn<ListKind>("kind");
+        QTest::addColumn<bool>("queueFirst");
+        QTest::addColumn<bool>("byKeyboard");
+
+        QTest::newRow("today's episodes, queue set while shown")
+            << ListKind::TodaysEpisodes << false << false;
+        QTest::newRow("today's episodes, queue set first, keyboard")
+            << ListKind::TodaysEpisodes << true << true;
+        QTest::newRow("programme grid") << ListKind::ProgrammeGrid << false << false;
+        QTest::newRow("Bible books") << ListKind::BibleBooks << true << false;
+    }
+    void lastEntryComesOutFromUnderTheRecord()
+    {
+        QFETCH(ListKind, kind);
+        QFETCH(bool, queueFirst);
+        QFETCH(bool, byKeyboard);
+        const qint64 today = ArtistCategoryPage::todayArtist(QDateTime::currentDateTime()).id;
+        m_host.serve(kCatalogHost, QStringLiteral("/artistCategory.json"), Answer::json("[]"));
+        m_host.serve(
+            kJsonHost, QStringLiteral("/all_%1_songs.json").arg(today), Answer::json(todaysEpisodes(30)));
+        m_host.serve(kCount, kSongShared, Answer::json("{}"));
+        // Two programme columns, three book columns: the last row is full, so
+        // a tile lies in the corner under the record.
+        m_navigator->resize(400, 800);
+        QTRY_COMPARE(body()->width(), 400);
+        if (queueFirst)
+            m_model->setSongs({ episode(1) });
+        // The section made anew, now that its lists are served.
+        tapNav(1);
+        tapNav(kind == ListKind::BibleBooks ? 2 : 0);
+
+        QAbstractScrollArea *list = nullptr;
+        if (kind == ListKind::BibleBooks) {
+            auto *bible = qobject_cast<BibleBookEmbbedHomePage *>(m_home->section());
+            QVERIFY(bible && bible->viewAt(0));
+            auto *grid = bible->viewAt(0)->findChild<BibleBookGrid *>();
+            QVERIFY(grid);
+            QTRY_COMPARE(grid->count(), 39);
+            list = grid;
+        } else {
+            auto *screen = qobject_cast<ArtistCategoryScreen *>(m_home->section());
+            QVERIFY(screen);
+            ArtistCategoryPage *page = screen->categoryPage();
+            QTRY_COMPARE(page->states()->face(), StateView::Face::Loaded);
+            if (kind == ListKind::TodaysEpisodes) {
+                auto *todayView = dynamic_cast<ArtistDetailScreen *>(page->viewAt(0));
+                QVERIFY(todayView);
+                SongItemList *songs = todayView->detailPage()->list();
+                QTRY_COMPARE(songs->count(), 30);
+                list = songs;
+            } else {
+                chooseTab(page->tabBar(), 1);
+                QVERIFY(page->viewAt(1));
+                auto *grid = page->viewAt(1)->findChild<ArtistGrid *>();
+                QVERIFY(grid);
+                QTRY_COMPARE(grid->count(), 30);
+                list = grid;
+            }
+        }
+        QTRY_VERIFY(list->isVisible());
+        // Laid out down to the body's bottom edge, where the record floats.
+        QTRY_COMPARE(inWindow(list).bottom(), inWindow(body()).bottom());
+        QScrollBar *bar = list->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        QWidget *surface = m_home->recordSurface();
+        if (!queueFirst) {
+            QVERIFY(!surface->isVisible());
+            const int flush = bar->maximum();
+            m_model->setSongs({ episode(1) });
+            // At least the record's height and its margin further to go.
+            QTRY_VERIFY(bar->maximum()
+                >= flush + BottomNavHomePage::recordSurfaceDiameter + BottomNavHomePage::recordMargin);
+        }
+        QVERIFY(surface->isVisible());
+
+        // The control the user goes for: the last episode's share button, or
+        // the last tile.
+        QWidget *target = nullptr;
+        if (auto *songs = qobject_cast<SongItemList *>(list)) {
+            const int last = songs->count() - 1;
+            if (byKeyboard) {
+                m_navigator->activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(m_navigator.get()));
+                songs->rowAt(0)->setFocus(Qt::TabFocusReason);
+                QVERIFY(songs->rowAt(0)->hasFocus());
+                for (int i = 0; i < last; ++i)
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+                QTRY_VERIFY(songs->rowAt(last) && songs->rowAt(last)->hasFocus());
+            } else {
+                scrollToEnd(list);
+            }
+            QVERIFY(songs->rowAt(last));
+            target = songs->rowAt(last)->findChild<QToolButton *>(QStringLiteral("shareButton"));
+        } else {
+            scrollToEnd(list);
+            if (auto *grid = qobject_cast<ArtistGrid *>(list))
+                target = grid->tileAt(grid->count() - 1);
+            else if (auto *books = qobject_cast<BibleBookGrid *>(list))
+                target = books->tileAt(books->count() - 1);
+        }
+        QVERIFY(target && target->isVisible());
+
+        const QRect record = inWindow(surface);
+        const QRect control = inWindow(target);
+        QVERIFY2(!control.intersects(record),
+            qPrintable(QStringLiteral("control %1,%2 %3x%4 under the record at %5,%6")
+                           .arg(control.x())
+                           .arg(control.y())
+                           .arg(control.width())
+                           .arg(control.height())
+                           .arg(record.x())
+                           .arg(record.y())));
+        // Nothing else lies over it either: a click at its middle reaches it.
+        QWidget *window = m_navigator.get();
+        const QPoint middle = control.center();
+        QWidget *hit = window->childAt(middle);
+        QVERIFY(hit == target || target->isAncestorOf(hit));
+        QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(window, middle));
+
+        switch (kind) {
+        case ListKind::TodaysEpisodes: {
+            // Shared as any episode row shares: a sheet titled with the
+            // episode, and one mark.
+            const Song song = static_cast<SongItemList *>(list)->songs().last();
+            QCOMPARE(song.id, 30);
+            QTRY_COMPARE(m_sheet->subjects, QStringList { SongItem::titleText(song) });
+            QTRY_COMPARE(m_host.requestsTo(kCount, kSongShared).size(), 1);
+            break;
+        }
+        case ListKind::ProgrammeGrid: {
+            QCOMPARE(m_navigator->depth(), 2);
+            auto *opened = dynamic_cast<ArtistDetailScreen *>(m_navigator->currentPage());
+            QVERIFY(opened);
+            QCOMPARE(opened->detailPage()->artist().value_or(Artist {}).id,
+                static_cast<ArtistGrid *>(list)->artists().last().id);
+            break;
+        }
+        case ListKind::BibleBooks: {
+            QCOMPARE(m_navigator->depth(), 2);
+            auto *opened = dynamic_cast<BibleChapterScreen *>(m_navigator->currentPage());
+            QVERIFY(opened);
+            QCOMPARE(opened->book(), static_cast<BibleBookGrid *>(list)->books().last());
+            break;
+        }
+        }
+    }
+
+    // The room is the home screen's, for what it hosts: a page pushed over
+    // it keeps its record in its bar, and its long grid ends flush although
+    // a queue is set.
+    void pushedPagesKeepNoRoom()
+    {
+        m_model->setSongs({ episode(1) });
+        m_navigator->resize(400, 800);
+        BibleBook psalms;
+        psalms.id = 19;
+        psalms.name = QString::fromUtf8("诗篇");
+        psalms.abbr = QString::fromUtf8("诗");
+        auto *chapters = new BibleChapterScreen(psalms);
+        m_navigator->push(PageRoute { chapters, QString(), PageTransition::None });
+        auto *grid = chapters->findChild<BibleChapterGrid *>();
+        QVERIFY(grid);
+        QTRY_VERIFY(grid->count() > 100);
+        QTRY_VERIFY(grid->isVisible() && grid->verticalScrollBar()->maximum() > 0);
+
+        scrollToEnd(grid);
+        QWidget *last = grid->tileWidgetAt(grid->count() - 1);
+        QVERIFY(last);
+        QCOMPARE(last->geometry().bottom() + 1 + grid->gap(), grid->viewport()->height());
     }
 
     // Search opens over the home screen; back returns to the same section.
