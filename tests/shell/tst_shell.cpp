@@ -16,6 +16,7 @@
 #include "plugin_registry.h"
 #include "qt/qsettings_preferences_store.h"
 #include "scope/scope.h"
+#include "providers/song_model.h"
 #include "screens/my_app.h"
 #include "screens/splash_page.h"
 #include "support/test_host.h"
@@ -128,6 +129,27 @@ private Q_SLOTS:
         QVERIFY(first);
         QCOMPARE(scope->lookup<AbpMarkBloc>(), first);
         QCOMPARE(Scope::of(nullptr)->lookup<AbpMarkBloc>(), first); // root scope, from outside any page
+    }
+
+    void failedPlaybackIsToldOverAnyScreen()
+    {
+        // However the queue reached a failing entry, the window says so once.
+        const auto model = m_app->scope()->lookup<SongModel>();
+        QVERIFY(model);
+        auto *fake = dynamic_cast<FakeAudioPlayer *>(model->audioPlayer());
+        QVERIFY(fake);
+        Song song;
+        song.id = 1;
+        song.path = QStringLiteral("https://media.localhost/audio/1.mp3");
+        model->setSongs({ song });
+        model->setCurrentIndex(0);
+        fake->failNext = true;
+        model->play(song);
+        ToastLayer *layer = ToastLayer::of(m_app.get());
+        QVERIFY(layer);
+        QTRY_COMPARE(layer->currentText(), SongModel::failedText);
+        QVERIFY(!model->isPlaying());
+        layer->dismiss();
     }
 
     void routerIsWrittenOnce()
