@@ -87,11 +87,13 @@ MyApp::MyApp(std::shared_ptr<kesapp_repository::KesappRepository> repository, co
     providePlayQueue(*m_scope, [this](const std::shared_ptr<SongModel> &model) {
         m_mediaControls = MprisService::start(model, this, this);
         // Whichever screen is up, a failed start is said once, over it.
+        // A raised panel, so it reads as a message over the player's own
+        // accent-coloured titles.
         connect(model.get(), &SongModel::playbackFailed, this, [this] {
             const ColorScheme &scheme = Theme::current();
             ToastStyle style;
-            style.background = scheme.background;
-            style.textColor = scheme.secondary;
+            style.background = scheme.surface.lighter(130);
+            style.textColor = scheme.onSurface;
             Toast::show(this, SongModel::failedText, style);
         });
     });
