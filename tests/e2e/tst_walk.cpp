@@ -5,17 +5,26 @@
 // start-up configuration refresh, serves every list, page, image and
 // synthesised episode, and keeps the usage marks and short links it receives
 // in its own store, which the walks read.
+//
+// LUMORA_E2E_CHAOS=<share> (e.g. 0.15) runs the walks over a bad network:
+// the chaos proxy (tools/chaos-proxy) stands on the port the program is
+// given and drops, cuts or delays that share of its connections to the host
+// behind it. A screen whose list does not come must then show its error
+// face, and the walk ends there; nothing may crash, and no usage mark may
+// reach the host twice. LUMORA_E2E_CHAOS_SEED fixes the proxy's seed.
 #include <QAction>
 #include <QApplication>
 #include <QAudioDevice>
 #include <QDir>
 #include <QFile>
 #include <QInputMethodEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMediaDevices>
 #include <QMenu>
 #include <QNetworkProxy>
 #include <QNetworkProxyFactory>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -28,6 +37,7 @@
 #include <QtTest>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -73,6 +83,7 @@
 #include "search/items/search_album_card.h"
 #include "search/items/search_results_list_view.h"
 #include "search/view/search_page.h"
+#include "widgets/error_label.h"
 #include "widgets/state_view.h"
 
 namespace {
@@ -84,6 +95,33 @@ constexpr int kStartToHome = 20000;
 // The first episode is synthesised when it is first asked for, then played.
 constexpr int kFirstAudio = 90000;
 constexpr int kSettle = 5000;
+// Under chaos a request may wait 6 s at the proxy before it goes on, and a
+// failed one may be the second try of its list.
+constexpr int kChaosLoad = 60000;
+// The longest delay at the proxy and a little: marks sent before it have arrived.
+constexpr int kChaosQuiet = 8000;
+
+// The share of connections the chaos proxy spoils; 0 without it.
+double chaosRate()
+{
+    bool ok = false;
+    const double rate = qEnvironmentVariable("LUMORA_E2E_CHAOS").toDouble(&ok);
+    return ok && rate > 0 ? qMin(rate, 1.0) : 0.0;
+}
+
+// A port free on both loopback addresses, for the proxy to take.
+quint16 freeLoopbackPort()
+{
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        QTcpServer v4;
+        if (!v4.listen(QHostAddress::LocalHost, 0))
+            return 0;
+        QTcpServer v6;
+        if (v6.listen(QHostAddress::LocalHostIPv6, v4.serverPort()))
+            return v4.serverPort();
+    }
+    return 0;
+}
 
 // "name:8443[/prefix]" of the deployment with the port the host really has.
 QString withPort(const QString &setting, quint16 port)
@@ -245,6 +283,79 @@ private:
     const quint16 m_tunnelPort;
 };
 
+// The chaos proxy in a process of its own, listening on listenPort and
+// forwarding to the host. Its lines are kept for a failed walk's report.
+class ChaosProxy
+{
+public:
+    ~ChaosProxy() { stop(); }
+
+    bool start(quint16 listenPort, quint16 hostPort, double rate, QString *error)
+    {
+        const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+        if (python.isEmpty()) {
+            *error = QStringLiteral("python3 not found");
+            return false;
+        }
+        QStringList arguments { QStringLiteral(
+                                    LUMORA_TEST_SUPPORT_DIR "/../../tools/chaos-proxy/chaos_proxy.py"),
+            QStringLiteral("--listen-port"), QString::number(listenPort), QStringLiteral("--target-port"),
+            QString::number(hostPort), QStringLiteral("--fault-rate"), QString::number(rate) };
+        const QString seed = qEnvironmentVariable("LUMORA_E2E_CHAOS_SEED");
+        if (!seed.isEmpty())
+            arguments << QStringLiteral("--seed") << seed;
+        QObject::connect(&m_process, &QProcess::readyReadStandardError, &m_process, [this] { readLines(); });
+        m_process.start(python, arguments);
+        const bool listening = QTest::qWaitFor(
+            [this] { return m_listening || m_process.state() == QProcess::NotRunning; }, 10000);
+        if (!listening || !m_listening) {
+            readLines();
+            *error = QStringLiteral("the chaos proxy did not start: ") + m_lines.join(QLatin1Char('\n'))
+                + m_process.errorString();
+            return false;
+        }
+        return true;
+    }
+
+    // Stops it; its summary is the last line.
+    void stop()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+        m_process.waitForFinished(2000);
+        readLines();
+    }
+
+    const QStringList &lines() const { return m_lines; }
+    bool crashed() const { return m_process.exitStatus() == QProcess::CrashExit; }
+
+private:
+    void readLines()
+    {
+        m_pending += m_process.readAllStandardError();
+        qsizetype end;
+        while ((end = m_pending.indexOf('\n')) >= 0) {
+            const QString line = QString::fromUtf8(m_pending.left(end));
+            m_pending.remove(0, end + 1);
+            if (line.contains(QLatin1String(": listening on "))) {
+                m_listening = true;
+                qInfo().noquote() << line; // with the seed, to run the same faults again
+            }
+            m_lines << line;
+            if (m_lines.size() > 2000)
+                m_lines.removeFirst();
+        }
+    }
+
+    QProcess m_process;
+    QByteArray m_pending;
+    QStringList m_lines;
+    bool m_listening = false;
+};
+
 } // namespace
 
 class TestWalk : public QObject
@@ -258,7 +369,14 @@ class TestWalk : public QObject
     std::unique_ptr<MainWindow> m_window;
     MyApp *m_app = nullptr;
     FakeShareSheet *m_share = nullptr;
+    // The port the program is given: the host's, or under chaos the proxy's.
     quint16 m_port = 0;
+    const double m_chaos = chaosRate();
+    std::unique_ptr<ChaosProxy> m_proxy;
+    // Under chaos: how often each episode started (a new address taken by
+    // the player, which is when its played mark goes out).
+    QHash<qint64, int> m_starts;
+    std::optional<QString> m_startedUrl;
     // The host's CA is trusted system-wide (GStreamer reads only that store)
     // and there is a device to play to: episodes really play to their end.
     bool m_realPlayback = false;
@@ -316,6 +434,64 @@ class TestWalk : public QObject
         return qobject_cast<BottomNavHomePage *>(navigator()->pages().value(0));
     }
 
+    // A state view under root (or root itself) showing its error face.
+    static StateView *shownError(QWidget *root)
+    {
+        QList<StateView *> views = root->findChildren<StateView *>();
+        if (auto *self = qobject_cast<StateView *>(root))
+            views.prepend(self);
+        for (StateView *view : views) {
+            if (view->isVisible() && view->face() == StateView::Face::Error)
+                return view;
+        }
+        return nullptr;
+    }
+
+    // Under chaos a list that does not come leaves its page on the error
+    // face, and what the walk does next needs that list. Waits for done()
+    // or an error face under root; true when the error face came, showing
+    // its error view: the walk ends there. False when done() came, or
+    // neither did (the caller's own wait then fails as without chaos).
+    bool endedInError(QWidget *root, const std::function<bool()> &done)
+    {
+        QPointer<QWidget> guard(root);
+        (void)QTest::qWaitFor([&] { return !guard || done() || shownError(guard); }, kChaosLoad);
+        if (!guard || done())
+            return false;
+        StateView *view = shownError(guard);
+        if (!view)
+            return false;
+        if (view->currentWidget() != view->errorLabel()) {
+            qWarning("error face without its error view");
+            return false;
+        }
+        qInfo().noquote() << "chaos: a list did not come; the walk ends on the error face of"
+                          << view->parentWidget()->metaObject()->className();
+        return true;
+    }
+    bool endedInError(StateView *view)
+    {
+        return endedInError(view, [view] { return view->face() == StateView::Face::Loaded; });
+    }
+
+    void countStarts()
+    {
+        const auto model = queue();
+        QObject::connect(
+            model.get(), &SongModel::changed, this, [this, weak = std::weak_ptr<SongModel>(model)] {
+                const auto live = weak.lock();
+                if (!live || !live->url() || live->url() == m_startedUrl)
+                    return;
+                m_startedUrl = live->url();
+                for (const Song &song : live->songs().value_or(QList<Song>())) {
+                    if (song.path == *m_startedUrl) {
+                        ++m_starts[song.id];
+                        break;
+                    }
+                }
+            });
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -333,6 +509,12 @@ private Q_SLOTS:
         options.root = QStringLiteral(LUMORA_SOURCE_CATALOG_DIR);
         options.state = m_state.path();
         options.port = 0;
+        if (m_chaos > 0) {
+            // The host names the proxy's port in everything it hands out,
+            // so every later request goes through the proxy too.
+            options.publicPort = freeLoopbackPort();
+            QVERIFY(options.publicPort != 0);
+        }
         m_host = std::make_unique<CatalogHost>(options);
         m_host->setLogger([this](const QString &line) {
             m_hostLog << line;
@@ -341,7 +523,12 @@ private Q_SLOTS:
         });
         QVERIFY2(m_host->start(), qPrintable(m_host->error()));
         QVERIFY2(m_host->problems().isEmpty(), qPrintable(m_host->problems().join('\n')));
-        m_port = m_host->port();
+        m_port = m_host->publicPort();
+        if (m_chaos > 0) {
+            m_proxy = std::make_unique<ChaosProxy>();
+            QString error;
+            QVERIFY2(m_proxy->start(m_port, m_host->port(), m_chaos, &error), qPrintable(error));
+        }
         m_marks
             = std::make_unique<MarkStore>(m_state.filePath("catalog.sqlite"), QStringLiteral("walkReader"));
         QVERIFY2(m_marks->isOpen(), qPrintable(m_marks->error()));
@@ -364,6 +551,17 @@ private Q_SLOTS:
                 QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + "/preferences.ini");
             preferences.setString(
                 PREF_KEY_CDN_VERSION_URL, withPort(Deployment::value("cdnVersionUrl"), m_port));
+            if (m_chaos > 0) {
+                // A first start whose configuration refresh fails stays on
+                // the built-in hosts, which are not this host (port 8443).
+                // Under chaos the program starts as a returning user's does,
+                // with the hosts of an earlier refresh stored: the refresh
+                // still runs (no version is stored), and a failed one leaves
+                // it on this host.
+                const CdnSettings served = CatalogHost::servedSettings(m_port);
+                for (const GlobalCdnConfig::Setting &setting : GlobalCdnConfig::table())
+                    preferences.setString(QLatin1String(setting.prefKey), served.*(setting.member));
+            }
             QVERIFY(preferences.flush());
         }
 
@@ -385,6 +583,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         m_share = FakeShareSheet::install();
         FakeUrlLauncher::install();
+        if (m_chaos > 0)
+            countStarts();
     }
 
     void cleanup()
@@ -393,6 +593,10 @@ private Q_SLOTS:
             return;
         for (const QString &line : m_hostLog.mid(qMax(0, int(m_hostLog.size()) - 40)))
             qInfo().noquote() << "host:" << line;
+        if (m_proxy) {
+            for (const QString &line : m_proxy->lines().mid(qMax(0, int(m_proxy->lines().size()) - 20)))
+                qInfo().noquote() << line;
+        }
         // The next walk starts on the home screen whatever this one left.
         if (QWidget *popup = QApplication::activePopupWidget())
             popup->close();
@@ -409,9 +613,18 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         PluginRegistry::instance().clear();
         QNetworkProxyFactory::setApplicationProxyFactory(nullptr);
+        bool proxyCrashed = false;
+        if (m_proxy) {
+            m_proxy->stop();
+            if (!m_proxy->lines().isEmpty())
+                qInfo().noquote() << m_proxy->lines().last(); // its summary
+            proxyCrashed = m_proxy->crashed();
+            m_proxy.reset();
+        }
         m_tunnel.reset();
         m_marks.reset();
         m_host.reset();
+        QVERIFY2(!proxyCrashed, "the chaos proxy crashed");
     }
 
     // Home after the start screen, whose configuration refresh reached the
@@ -423,17 +636,33 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(topAs<BottomNavHomePage>(), kStartToHome);
         QCOMPARE(navigator()->depth(), 1);
         BottomNavHomePage *homePage = topAs<BottomNavHomePage>();
-        QTRY_COMPARE_WITH_TIMEOUT(markCount(QStringLiteral("app-opened")), 1, kLoad);
+        if (m_chaos > 0) {
+            // The start's refresh or its count may have failed; then no mark.
+            (void)QTest::qWaitFor([this] { return markCount(QStringLiteral("app-opened")) >= 1; }, kLoad);
+            QVERIFY(markCount(QStringLiteral("app-opened")) <= 1);
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(markCount(QStringLiteral("app-opened")), 1, kLoad);
+        }
         const CdnSettings served = CatalogHost::servedSettings(m_port);
         QCOMPARE(GlobalCdnConfig::settings().albumJson, served.albumJson);
         QCOMPARE(GlobalCdnConfig::settings().vdlAudio, served.vdlAudio);
 
         tap(homePage->navItem(0));
         QTabBar *categories = nullptr;
+        if (m_chaos > 0 && endedInError(homePage, [&] {
+                return (categories = shown<QTabBar>(homePage, QStringLiteral("categoryTabBar"))) != nullptr;
+            }))
+            return;
         QTRY_VERIFY_WITH_TIMEOUT(
             (categories = shown<QTabBar>(homePage, QStringLiteral("categoryTabBar"))), kLoad);
         QVERIFY(chooseTab(categories, QStringLiteral("讲道信息")));
         ArtistItem *tile = nullptr;
+        if (m_chaos > 0 && endedInError(homePage, [&] {
+                return (tile = shown<ArtistItem>(
+                            homePage, QStringLiteral("artistItem"), QStringLiteral("Verdell")))
+                    != nullptr;
+            }))
+            return;
         QTRY_VERIFY_WITH_TIMEOUT(
             (tile = shown<ArtistItem>(homePage, QStringLiteral("artistItem"), QStringLiteral("Verdell"))),
             kLoad);
@@ -441,6 +670,10 @@ private Q_SLOTS:
         ArtistDetailScreen *programme = nullptr;
         QTRY_VERIFY((programme = topAs<ArtistDetailScreen>()));
         ArtistDetailPage *detail = programme->detailPage();
+        if (m_chaos > 0 && endedInError(detail->states())) {
+            QVERIFY(backToHome());
+            return;
+        }
         QTRY_COMPARE_WITH_TIMEOUT(detail->states()->face(), StateView::Face::Loaded, kLoad);
         QCOMPARE(detail->artist()->shortName, QStringLiteral("vdl"));
         const QList<Song> episodes = detail->list()->songs();
@@ -456,7 +689,15 @@ private Q_SLOTS:
         QCOMPARE(ids(model->songs().value_or(QList<Song>())), ids(episodes));
         QCOMPARE(model->currentIndex(), qint64(0));
         QCOMPARE(model->currentArtist()->shortName, QStringLiteral("vdl"));
-        if (m_realPlayback) {
+        if (m_realPlayback && m_chaos > 0) {
+            // The audio or its mark may not come through; what does arrive
+            // is checked, and the queue plays on for the duplicate check.
+            (void)QTest::qWaitFor([&] { return model->currentIndex() >= 1; }, kFirstAudio);
+            for (const MarkStore::Mark &mark : marks(QStringLiteral("song-played"))) {
+                if (mark.songId == episodes[0].id)
+                    QCOMPARE(mark.albumId, episodes[0].albumId);
+            }
+        } else if (m_realPlayback) {
             QTRY_VERIFY_WITH_TIMEOUT(model->currentIndex() >= 1, kFirstAudio);
             QTRY_VERIFY_WITH_TIMEOUT(
                 playedSongIds().contains(episodes[0].id) && playedSongIds().contains(episodes[1].id), kLoad);
@@ -503,6 +744,12 @@ private Q_SLOTS:
         QVERIFY(homePage && top() == homePage);
         tap(homePage->navItem(1));
         AlbumCategoryItem *category = nullptr;
+        if (m_chaos > 0 && endedInError(homePage, [&] {
+                return (category = shown<AlbumCategoryItem>(
+                            homePage, QStringLiteral("albumCategoryItem"), QStringLiteral("讲道信息")))
+                    != nullptr;
+            }))
+            return;
         QTRY_VERIFY_WITH_TIMEOUT((category = shown<AlbumCategoryItem>(homePage,
                                       QStringLiteral("albumCategoryItem"), QStringLiteral("讲道信息"))),
             kLoad);
@@ -512,6 +759,10 @@ private Q_SLOTS:
         QCOMPARE(categoryScreen->albumCategory().id, qint64(4000));
         auto *albums = categoryScreen->findChild<AlbumCategoryDetailSliverPage *>();
         QVERIFY(albums);
+        if (m_chaos > 0 && endedInError(albums->states())) {
+            QVERIFY(backToHome());
+            return;
+        }
         QTRY_COMPARE_WITH_TIMEOUT(albums->states()->face(), StateView::Face::Loaded, kLoad);
         AlbumCard *card = nullptr;
         QTRY_VERIFY(
@@ -524,6 +775,10 @@ private Q_SLOTS:
         QCOMPARE(albumScreen->album(), album);
         auto *detail = albumScreen->findChild<AlbumDetailPage *>();
         QVERIFY(detail);
+        if (m_chaos > 0 && endedInError(detail->states())) {
+            QVERIFY(backToHome());
+            return;
+        }
         QTRY_COMPARE_WITH_TIMEOUT(detail->states()->face(), StateView::Face::Loaded, kLoad);
         const QList<Song> episodes = detail->songList()->songs();
         QCOMPARE(qint64(episodes.size()), album.songCount);
@@ -636,6 +891,24 @@ private Q_SLOTS:
         QCOMPARE(field->text(), QStringLiteral("约翰"));
 
         SearchResultsListView *results = nullptr;
+        if (m_chaos > 0) {
+            // A failed search shows its message over the first face again.
+            auto *failure = search->findChild<QWidget *>(QStringLiteral("searchMessageBar"));
+            QVERIFY(failure);
+            (void)QTest::qWaitFor(
+                [&] {
+                    results = shown<SearchResultsListView>(search, QStringLiteral("searchResults"));
+                    return results || failure->isVisible();
+                },
+                kChaosLoad);
+            if (!results && failure->isVisible()) {
+                QVERIFY(shown<QLabel>(search, QStringLiteral("searchInitial")));
+                qInfo("chaos: the search did not come; the walk ends on its failure message");
+                QVERIFY(goBack());
+                QVERIFY(top() == homePage);
+                return;
+            }
+        }
         QTRY_VERIFY_WITH_TIMEOUT(
             (results = shown<SearchResultsListView>(search, QStringLiteral("searchResults"))), kLoad);
         QVERIFY(!results->albums().isEmpty());
@@ -651,6 +924,10 @@ private Q_SLOTS:
         QCOMPARE(albumScreen->album().id, album.id);
         auto *detail = albumScreen->findChild<AlbumDetailPage *>();
         QVERIFY(detail);
+        if (m_chaos > 0 && endedInError(detail->states())) {
+            QVERIFY(backToHome());
+            return;
+        }
         QTRY_COMPARE_WITH_TIMEOUT(detail->states()->face(), StateView::Face::Loaded, kLoad);
         QVERIFY(!detail->songList()->songs().isEmpty());
         for (const Song &song : detail->songList()->songs())
@@ -683,15 +960,53 @@ private Q_SLOTS:
             QRegularExpression::escape(QStringLiteral("https://") + served.tinyUrl + QLatin1Char('/'))
             + QStringLiteral("([A-Za-z0-9]+)$"));
         const QRegularExpressionMatch found = link.match(text.trimmed());
-        QVERIFY2(found.hasMatch(), qPrintable(text));
-        QCOMPARE(m_marks->fullUrlFor(found.captured(1)),
-            std::optional<QString>(
-                QStringLiteral("https://") + served.shareAudioUrl + QStringLiteral("/share/share.html")));
+        const QString page
+            = QStringLiteral("https://") + served.shareAudioUrl + QStringLiteral("/share/share.html");
+        if (m_chaos > 0 && !found.hasMatch()) {
+            // No short link came: the page's own address is shared instead.
+            QVERIFY2(text.trimmed().endsWith(page), qPrintable(text));
+        } else {
+            QVERIFY2(found.hasMatch(), qPrintable(text));
+            QCOMPARE(m_marks->fullUrlFor(found.captured(1)), std::optional<QString>(page));
+        }
 
-        QTRY_COMPARE_WITH_TIMEOUT(markCount(QStringLiteral("app-shared")), sharedBefore + 1, kLoad);
-        QTest::qWait(500);
-        QCOMPARE(markCount(QStringLiteral("app-shared")), sharedBefore + 1);
+        if (m_chaos > 0) {
+            (void)QTest::qWaitFor(
+                [&] { return markCount(QStringLiteral("app-shared")) > sharedBefore; }, kLoad);
+            QTest::qWait(kChaosQuiet);
+            QVERIFY(markCount(QStringLiteral("app-shared")) <= sharedBefore + 1);
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(markCount(QStringLiteral("app-shared")), sharedBefore + 1, kLoad);
+            QTest::qWait(500);
+            QCOMPARE(markCount(QStringLiteral("app-shared")), sharedBefore + 1);
+        }
         QCOMPARE(int(m_share->calls.size()), 1);
+    }
+
+    // Under chaos a request can fail after the host has taken it, and be
+    // sent again: the host must still have at most one played mark per
+    // start of an episode.
+    void noPlayedMarkStoredTwice()
+    {
+        if (m_chaos <= 0)
+            QSKIP("without LUMORA_E2E_CHAOS the walks compare every mark themselves");
+        // Marks on their way (a proxy delay, a slow answer) arrive first.
+        QTest::qWait(kChaosQuiet);
+        QHash<qint64, int> stored;
+        for (const MarkStore::Mark &mark : marks(QStringLiteral("song-played")))
+            ++stored[mark.songId.value_or(-1)];
+        QStringList twice;
+        for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+            if (it.value() > m_starts.value(it.key()))
+                twice << QStringLiteral("episode %1: %2 marks, %3 starts")
+                             .arg(it.key())
+                             .arg(it.value())
+                             .arg(m_starts.value(it.key()));
+        }
+        qInfo("chaos: %d episodes started, %d played marks stored", int(m_starts.size()),
+            markCount(QStringLiteral("song-played")));
+        QVERIFY2(twice.isEmpty(), qPrintable(twice.join(QStringLiteral("; "))));
+        QVERIFY(markCount(QStringLiteral("app-opened")) <= 1);
     }
 };
 

@@ -206,7 +206,8 @@ bool CatalogHost::start()
         return false;
     }
     // The catalogue is read with the port known: its addresses name it.
-    m_settings = servedSettings(m_server->port());
+    m_publicPort = m_options.publicPort ? m_options.publicPort : m_server->port();
+    m_settings = servedSettings(m_publicPort);
     m_index = std::make_unique<CatalogIndex>(m_options.root, m_settings);
     return true;
 }
@@ -311,7 +312,7 @@ void CatalogHost::serveConfiguration(const QString &file, const HttpResponderPtr
 {
     if (file.endsWith(QLatin1String("-version.json"))) {
         // A new port is a new configuration: the app downloads it again.
-        const qint64 version = m_server->port() == 8443 ? 1 : m_server->port();
+        const qint64 version = m_publicPort == 8443 ? 1 : m_publicPort;
         responder->send(200, kJson, "{\"cdnVersion\":" + QByteArray::number(version) + "}");
         return;
     }

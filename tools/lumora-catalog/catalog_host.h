@@ -30,6 +30,9 @@ public:
         QString root; // the remote catalogue tree (albums/, songs/)
         QString state; // certificates, database, synthesised audio
         quint16 port = 8443;
+        // The port the configuration hands out, when clients reach the
+        // server through something in front of it (a proxy); 0: port.
+        quint16 publicPort = 0;
     };
 
     explicit CatalogHost(Options options, QObject *parent = nullptr);
@@ -40,6 +43,8 @@ public:
     bool start();
     QString error() const { return m_error; }
     quint16 port() const;
+    // The port the served addresses name.
+    quint16 publicPort() const { return m_publicPort; }
     QString caCertificatePath() const;
     QStringList problems() const; // catalogue files that did not read
 
@@ -67,6 +72,7 @@ private:
         const HttpResponderPtr &responder);
 
     Options m_options;
+    quint16 m_publicPort = 0;
     QString m_error;
     QStringList m_hostNames;
     QList<QPair<QString, QString>> m_configMounts; // host, path prefix

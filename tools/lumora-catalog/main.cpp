@@ -45,7 +45,7 @@ const char kUsageText[]
       "       lumora-catalog resolve [--set NAME=VALUE]... [--now YYYY-MM-DDTHH:MM] [--wx ID] [--official] "
       "ADDRESS\n"
       "       lumora-catalog hosts\n"
-      "       lumora-catalog serve [--root DIR] [--state DIR] [--port N] [--print-ca]\n"
+      "       lumora-catalog serve [--root DIR] [--state DIR] [--port N] [--public-port N] [--print-ca]\n"
       "       lumora-catalog marks [--state DIR]\n"
       "\n"
       "check    FILE must be a JSON array of KIND objects; prints \"N records OK\" or the first failure.\n"
@@ -62,6 +62,8 @@ const char kUsageText[]
       "         --root DIR   the remote catalogue tree (default: the installed or source tree)\n"
       "         --state DIR  certificates, database, synthesised audio\n"
       "                      (default: ~/.local/share/lumora-catalog)\n"
+      "         --public-port N  the port the served addresses name, when clients come through a\n"
+      "                      proxy listening there (default: the --port)\n"
       "         --print-ca   make the certificates if needed, print the CA certificate, exit\n"
       "marks    prints the count of received marks per kind and the last 20 marks\n";
 
@@ -249,18 +251,23 @@ int runServe(const QStringList &args)
 {
     std::map<QString, QString> opts;
     QString problem;
-    if (!readOptions(args, { QStringLiteral("--root"), QStringLiteral("--state"), QStringLiteral("--port") },
+    if (!readOptions(args,
+            { QStringLiteral("--root"), QStringLiteral("--state"), QStringLiteral("--port"),
+                QStringLiteral("--public-port") },
             { QStringLiteral("--print-ca") }, opts, problem))
         return usage(problem);
     CatalogHost::Options options;
     options.root = opts.count(QStringLiteral("--root")) ? opts[QStringLiteral("--root")] : defaultRoot();
     options.state = opts.count(QStringLiteral("--state")) ? opts[QStringLiteral("--state")] : defaultState();
-    if (opts.count(QStringLiteral("--port"))) {
+    for (const auto &[name, port] : { std::pair { QStringLiteral("--port"), &options.port },
+             std::pair { QStringLiteral("--public-port"), &options.publicPort } }) {
+        if (!opts.count(name))
+            continue;
         bool ok = false;
-        const uint port = opts[QStringLiteral("--port")].toUInt(&ok);
-        if (!ok || port == 0 || port > 65535)
-            return usage(QStringLiteral("--port takes a number from 1 to 65535"));
-        options.port = quint16(port);
+        const uint value = opts[name].toUInt(&ok);
+        if (!ok || value == 0 || value > 65535)
+            return usage(QStringLiteral("%1 takes a number from 1 to 65535").arg(name));
+        *port = quint16(value);
     }
 
     if (opts.count(QStringLiteral("--print-ca"))) {
@@ -296,6 +303,8 @@ int runServe(const QStringList &args)
             .arg(host.port())
             .arg(CatalogHost::hostNames().size())
             .arg(options.state, host.caCertificatePath()));
+    if (host.publicPort() != host.port())
+        out(QStringLiteral("lumora-catalog: the served addresses name port %1").arg(host.publicPort()));
     std::fflush(stdout);
     return QCoreApplication::exec();
 }
