@@ -13,6 +13,7 @@
 #include "screens/album_card_list.h"
 #include "screens/album_category_header.h"
 #include "screens/album_detail_screen.h"
+#include "screens/floating_record_room.h"
 #include "screens/player/app_bar_record.h"
 #include "widgets/error_label.h"
 #include "widgets/state_view.h"
@@ -52,6 +53,10 @@ AlbumCategoryDetailSliverPage::AlbumCategoryDetailSliverPage(AlbumCategory album
     shadow->setOffset(0, 2);
     shadow->setColor(QColor(0, 0, 0, 110));
     m_record->setGraphicsEffect(shadow);
+    // The record comes and goes with the queue; the list's room with it.
+    m_recordRoom = FloatingRecordRoom::provideOver(this);
+    m_record->installEventFilter(this);
+    followRecord();
 
     QScrollBar *bar = m_list->verticalScrollBar();
     connect(bar, &QScrollBar::valueChanged, this, &AlbumCategoryDetailSliverPage::placeOverlays);
@@ -111,6 +116,20 @@ void AlbumCategoryDetailSliverPage::placeOverlays()
     m_record->setGeometry(width() - recordMargin - record.width(), height() - recordMargin - record.height(),
         record.width(), record.height());
     m_record->raise();
+}
+
+void AlbumCategoryDetailSliverPage::followRecord()
+{
+    // Shown or hidden by its own choice, whether or not the page shows yet.
+    m_recordRoom->setHeight(m_record->isHidden() ? 0 : m_record->sizeHint().height() + recordMargin);
+}
+
+bool AlbumCategoryDetailSliverPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_record
+        && (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
+        followRecord();
+    return QWidget::eventFilter(watched, event);
 }
 
 void AlbumCategoryDetailSliverPage::resizeEvent(QResizeEvent *event)

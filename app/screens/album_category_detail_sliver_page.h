@@ -2,12 +2,15 @@
 
 #include <QWidget>
 
+#include <memory>
+
 #include "models/album_category.h"
 
 class AlbumCardList;
 class AlbumCategoryHeader;
 class AppBarRecord;
 class ErrorLabel;
+class FloatingRecordRoom;
 class QVBoxLayout;
 class StateView;
 
@@ -16,7 +19,9 @@ class StateView;
 // screen's processor: a spinner in a band 300 high while loading, then one
 // card per album ("No albums" when there is none); nothing for a failure.
 // A tap on an album opens it. The small record floats over the list's
-// bottom right corner.
+// bottom right corner; while it shows, the list keeps room for it below
+// the last card (FloatingRecordRoom), so that card can scroll out from
+// under it.
 //
 // The header sits over the blank room the list keeps above its first card,
 // so the header shrinks exactly as the cards move up, down to its bar.
@@ -41,6 +46,7 @@ public:
     void openAlbum(int index);
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -48,6 +54,7 @@ private:
     // stands in its band below the expanded header.
     void updateFaceLayout();
     void placeOverlays();
+    void followRecord();
 
     AlbumCategory m_albumCategory;
     QVBoxLayout *m_layout = nullptr;
@@ -56,4 +63,5 @@ private:
     ErrorLabel *m_noAlbums = nullptr;
     AlbumCategoryHeader *m_header = nullptr;
     AppBarRecord *m_record = nullptr;
+    std::shared_ptr<FloatingRecordRoom> m_recordRoom;
 };

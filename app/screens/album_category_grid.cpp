@@ -1,6 +1,7 @@
 #include "album_category_grid.h"
 
 #include "screens/album_category_item.h"
+#include "screens/floating_record_room.h"
 
 AlbumCategoryGrid::AlbumCategoryGrid(QWidget *parent)
     : QWidget(parent)
@@ -9,6 +10,7 @@ AlbumCategoryGrid::AlbumCategoryGrid(QWidget *parent)
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+    FloatingRecordRoom::follow(this, [this](int px) { setBottomInset(px); });
 }
 
 AlbumCategoryGrid::~AlbumCategoryGrid() = default;
@@ -42,6 +44,16 @@ void AlbumCategoryGrid::setColumns(int columns)
     updateGeometry();
 }
 
+void AlbumCategoryGrid::setBottomInset(int px)
+{
+    px = qMax(0, px);
+    if (px == m_bottomInset)
+        return;
+    m_bottomInset = px;
+    // The scroll area takes the new height from heightForWidth.
+    updateGeometry();
+}
+
 int AlbumCategoryGrid::tileExtent(int width) const
 {
     return qMax(1, (width - 2 * padding - (m_columns - 1) * spacing) / m_columns);
@@ -55,9 +67,10 @@ bool AlbumCategoryGrid::hasHeightForWidth() const
 int AlbumCategoryGrid::heightForWidth(int width) const
 {
     const int rows = (int(m_tiles.size()) + m_columns - 1) / m_columns;
+    // An empty grid has no last tile to free.
     if (rows == 0)
         return 2 * padding;
-    return 2 * padding + rows * tileExtent(width) + (rows - 1) * spacing;
+    return 2 * padding + rows * tileExtent(width) + (rows - 1) * spacing + m_bottomInset;
 }
 
 QSize AlbumCategoryGrid::sizeHint() const

@@ -9,7 +9,10 @@ class AlbumCategoryItem;
 
 // The album category tiles in rows of a given number of columns: square
 // tiles, 4 apart, 4 from the edges, in list order. Its height follows its
-// width, so it sits in a scroll area that resizes it.
+// width, so it sits in a scroll area that resizes it. A blank room of
+// bottomInset() below the last row lets the last tiles scroll out from
+// under a record floating over the scroll area's bottom edge; it follows
+// the page's floating record by itself.
 //
 // A category list is a handful of entries chosen by id from the app's own
 // category file, so every tile is a widget of its own.
@@ -32,6 +35,9 @@ public:
     // Width and height of one tile at a grid width.
     int tileExtent(int width) const;
 
+    void setBottomInset(int px);
+    int bottomInset() const { return m_bottomInset; }
+
     bool hasHeightForWidth() const override;
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
@@ -44,4 +50,5 @@ private:
 
     QList<AlbumCategoryItem *> m_tiles;
     int m_columns = 1;
+    int m_bottomInset = 0;
 };

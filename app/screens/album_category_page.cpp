@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "bloc/overloaded.h"
@@ -12,13 +13,43 @@
 
 const QString AlbumCategoryPage::errorText = QStringLiteral("Something went wrong");
 
+namespace {
+
+// The scroll area keeps a tile that Tab reaches 50 pixels from its edges;
+// a tile must also clear the room the grid keeps below its last row for a
+// floating record, or the record lies over the tile with the focus.
+class GridScrollArea : public QScrollArea
+{
+public:
+    using QScrollArea::QScrollArea;
+
+protected:
+    bool focusNextPrevChild(bool next) override
+    {
+        const bool moved = QScrollArea::focusNextPrevChild(next);
+        auto *grid = qobject_cast<AlbumCategoryGrid *>(widget());
+        QWidget *focused = focusWidget();
+        if (moved && grid && grid->bottomInset() > 0 && focused && grid->isAncestorOf(focused)) {
+            const QRect tile(focused->mapTo(grid, QPoint(0, 0)), focused->size());
+            QScrollBar *bar = verticalScrollBar();
+            const int clearBottom = bar->value() + viewport()->height() - grid->bottomInset();
+            // Never so far that the tile's top leaves the view.
+            if (tile.bottom() >= clearBottom)
+                bar->setValue(qMin(tile.top(), bar->value() + tile.bottom() + 1 - clearBottom));
+        }
+        return moved;
+    }
+};
+
+} // namespace
+
 AlbumCategoryPage::AlbumCategoryPage(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("albumCategoryPage"));
 
     m_grid = new AlbumCategoryGrid;
-    m_scroll = new QScrollArea;
+    m_scroll = new GridScrollArea;
     m_scroll->setObjectName(QStringLiteral("albumCategoryScroll"));
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

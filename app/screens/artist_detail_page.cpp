@@ -19,6 +19,7 @@
 #include "scope/scope.h"
 #include "screens/artist_detail_header.h"
 #include "screens/artist_past_screen.h"
+#include "screens/floating_record_room.h"
 #include "screens/player/app_bar_record.h"
 #include "screens/selection_area.h"
 #include "screens/show_song_play_page.h"
@@ -29,8 +30,6 @@
 const QString ArtistDetailPage::errorText = QStringLiteral("未获取到资源，请稍后再试");
 
 namespace {
-
-constexpr int kRecordMargin = 16;
 
 using Json = nlohmann::ordered_json;
 
@@ -50,7 +49,7 @@ template <typename T, typename Make> Json orNull(const std::optional<T> &v, Make
 class FloatingRecord : public QWidget
 {
 public:
-    static constexpr int side = 56;
+    static constexpr int side = ArtistDetailPage::recordSide;
 
     explicit FloatingRecord(QWidget *parent)
         : QWidget(parent)
@@ -144,6 +143,10 @@ ArtistDetailPage::ArtistDetailPage(
 
     m_record = new FloatingRecord(this);
     m_record->raise();
+    // The record comes and goes with the queue; the list's room with it.
+    m_recordRoom = FloatingRecordRoom::provideOver(this);
+    m_record->installEventFilter(this);
+    followRecord();
 
     new SelectionArea(this);
 
@@ -280,9 +283,14 @@ void ArtistDetailPage::updateBackControl()
 
 void ArtistDetailPage::placeRecord()
 {
-    m_record->move(
-        width() - kRecordMargin - m_record->width(), height() - kRecordMargin - m_record->height());
+    m_record->move(width() - recordMargin - m_record->width(), height() - recordMargin - m_record->height());
     m_record->raise();
+}
+
+void ArtistDetailPage::followRecord()
+{
+    // Shown or hidden by its own choice, whether or not the page shows yet.
+    m_recordRoom->setHeight(m_record->isHidden() ? 0 : recordSide + recordMargin);
 }
 
 void ArtistDetailPage::resizeEvent(QResizeEvent *event)
@@ -302,6 +310,9 @@ bool ArtistDetailPage::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_list->viewport() && event->type() == QEvent::Wheel)
         return onListWheel(static_cast<QWheelEvent *>(event));
+    if (watched == m_record
+        && (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
+        followRecord();
     return QWidget::eventFilter(watched, event);
 }
 

@@ -11,14 +11,17 @@
 #include "models/artist.h"
 
 class ArtistDetailHeader;
+class FloatingRecordRoom;
 class QWheelEvent;
 class SongItemList;
 class StateView;
 
 // One programme: its collapsing header and its episodes, in a selectable
-// text area with the floating record over the list. Record mode shows the
-// programme it is given; short-name mode finds the programme first and
-// shows a plain bar until it has it.
+// text area with the floating record over the list. While the record shows,
+// the list keeps room for it below its last episode (FloatingRecordRoom),
+// so the last row's controls can scroll out from under it. Record mode
+// shows the programme it is given; short-name mode finds the programme
+// first and shows a plain bar until it has it.
 //
 // The page follows the SongBloc of its screen. Tapping an episode fills
 // the play queue with the whole list and opens the player on it.
@@ -30,6 +33,9 @@ public:
     static constexpr int bandHeight = 300;
     // The programme whose episodes ship with the app; it has no sort order.
     static constexpr qint64 builtInListProgrammeId = 49;
+    // The floating record's side and the space kept to the page's edges.
+    static constexpr int recordSide = 56;
+    static constexpr int recordMargin = 16;
 
     // Exactly one of the two is given.
     ArtistDetailPage(
@@ -73,6 +79,7 @@ private:
     void play(int index);
     void updateBackControl();
     void placeRecord();
+    void followRecord();
 
     // The header shrinks before the list scrolls and grows back once the
     // list is at its top.
@@ -89,6 +96,7 @@ private:
     StateView *m_states = nullptr;
     SongItemList *m_list = nullptr;
     QWidget *m_record = nullptr;
+    std::shared_ptr<FloatingRecordRoom> m_recordRoom;
 
     int m_lastScroll = 0;
     bool m_adjustingScroll = false;

@@ -10,25 +10,31 @@
 
 namespace {
 
-// Lives as a child of its list. The lookup waits for a show: lists are often
-// made without a parent and placed (or moved to another page) later.
+// Lives as a child of the widget it watches. The lookup waits for a show:
+// lists are often made without a parent and placed (or moved to another
+// page) later.
 class RoomFollower : public QObject
 {
 public:
-    RoomFollower(QWidget *list, std::function<void(int)> apply)
-        : QObject(list)
-        , m_list(list)
+    // A page's own room sits in a scope of the page's: the room above it is
+    // looked up from the page's parent.
+    enum class From { Widget, Parent };
+
+    RoomFollower(QWidget *widget, From from, std::function<void(int)> apply)
+        : QObject(widget)
+        , m_widget(widget)
+        , m_from(from)
         , m_apply(std::move(apply))
     {
-        list->installEventFilter(this);
-        if (list->isVisible())
+        widget->installEventFilter(this);
+        if (widget->isVisible())
             refresh();
     }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == m_list && event->type() == QEvent::Show)
+        if (watched == m_widget && event->type() == QEvent::Show)
             refresh();
         return QObject::eventFilter(watched, event);
     }
@@ -36,7 +42,8 @@ protected:
 private:
     void refresh()
     {
-        FloatingRecordRoom *room = Scope::tryLookupFrom<FloatingRecordRoom>(m_list).get();
+        const QObject *start = m_from == From::Widget ? m_widget : m_widget->parentWidget();
+        FloatingRecordRoom *room = start ? Scope::tryLookupFrom<FloatingRecordRoom>(start).get() : nullptr;
         if (room != m_room) {
             disconnect(m_connection);
             m_room = room;
@@ -47,7 +54,8 @@ private:
         m_apply(room ? room->height() : 0);
     }
 
-    QWidget *m_list;
+    QWidget *m_widget;
+    From m_from;
     std::function<void(int)> m_apply;
     QPointer<FloatingRecordRoom> m_room;
     QMetaObject::Connection m_connection;
@@ -63,11 +71,21 @@ FloatingRecordRoom::~FloatingRecordRoom() = default;
 
 void FloatingRecordRoom::setHeight(int px)
 {
-    px = qMax(0, px);
-    if (px == m_height)
-        return;
-    m_height = px;
-    Q_EMIT heightChanged(px);
+    update(qMax(0, px), m_enclosing);
+}
+
+void FloatingRecordRoom::setEnclosingHeight(int px)
+{
+    update(m_own, qMax(0, px));
+}
+
+void FloatingRecordRoom::update(int own, int enclosing)
+{
+    const int before = height();
+    m_own = own;
+    m_enclosing = enclosing;
+    if (height() != before)
+        Q_EMIT heightChanged(height());
 }
 
 std::shared_ptr<FloatingRecordRoom> FloatingRecordRoom::provideOver(QWidget *host)
@@ -75,10 +93,17 @@ std::shared_ptr<FloatingRecordRoom> FloatingRecordRoom::provideOver(QWidget *hos
     auto room = std::make_shared<FloatingRecordRoom>();
     auto *scope = new Scope(host);
     scope->provideValue<FloatingRecordRoom>(room);
+    // The scope (and with it the room) may go before the follower when host
+    // is torn down.
+    new RoomFollower(
+        host, RoomFollower::From::Parent, [weak = QPointer<FloatingRecordRoom>(room.get())](int px) {
+            if (weak)
+                weak->setEnclosingHeight(px);
+        });
     return room;
 }
 
 void FloatingRecordRoom::follow(QWidget *list, std::function<void(int px)> apply)
 {
-    new RoomFollower(list, std::move(apply));
+    new RoomFollower(list, RoomFollower::From::Widget, std::move(apply));
 }

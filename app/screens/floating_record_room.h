@@ -16,6 +16,11 @@ class QWidget;
 // its height in step with the record (0 while the record is hidden). The
 // scrolling lists follow the room of the nearest page they are shown in;
 // lists on pages without a floating record find none and end flush.
+//
+// A page with a record of its own may itself be shown inside another such
+// page (a programme in a home section) down to its bottom edge, so both
+// records lie over its lists: its room is then the larger of its own and
+// the enclosing page's.
 class FloatingRecordRoom : public QObject
 {
     Q_OBJECT
@@ -23,11 +28,15 @@ public:
     explicit FloatingRecordRoom(QObject *parent = nullptr);
     ~FloatingRecordRoom() override;
 
-    int height() const { return m_height; }
+    // What the lists keep: the larger of this page's own room and the
+    // enclosing page's.
+    int height() const { return qMax(m_own, m_enclosing); }
+    // This page's own room.
     void setHeight(int px);
 
     // A new room for the lists host holds, at any depth and whenever they
-    // are made, provided in a scope of host's own.
+    // are made, provided in a scope of host's own. It takes in the room of
+    // the page host is shown in, if any.
     static std::shared_ptr<FloatingRecordRoom> provideOver(QWidget *host);
 
     // Keeps list's room below its last entry equal to the room of the page
@@ -39,5 +48,9 @@ Q_SIGNALS:
     void heightChanged(int px);
 
 private:
-    int m_height = 0;
+    void setEnclosingHeight(int px);
+    void update(int own, int enclosing);
+
+    int m_own = 0;
+    int m_enclosing = 0;
 };

@@ -3,8 +3,9 @@
 // files, images, audio, the short-link and count services), with fakes
 // only at the plug-in seams (audio player, share sheet, URL launcher):
 // what each page shows in each state, the category grid's columns, the
-// collapsing header, the album share address, the episode rows' controls
-// and downloads, and the queue a tapped row leaves behind.
+// collapsing header, the room the album list keeps for the floating
+// record, the album share address, the episode rows' controls and
+// downloads, and the queue a tapped row leaves behind.
 #include <QBuffer>
 #include <QImage>
 #include <QLabel>
@@ -146,6 +147,11 @@ QStringList shownTexts(StateView *states)
 QPoint titleSpot(QWidget *row)
 {
     return row->findChild<QLabel *>(QStringLiteral("titleLabel"))->geometry().center();
+}
+
+QRect inWindow(const QWidget *w)
+{
+    return QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size());
 }
 
 enum class Kind { Categories, Albums, Episodes };
@@ -515,6 +521,61 @@ private Q_SLOTS:
         QVERIFY(title->geometry().bottom() < height);
         if (height == AlbumCategoryHeader::collapsedHeight)
             QVERIFY(title->x() > header->backButton()->geometry().right());
+    }
+
+    // The record floating over the albums lay over the last card, and the
+    // list could not scroll it out. While the record shows, the list ends
+    // with room for it, whether the queue came before the page or while it
+    // showed, so the last card comes out clear and opens its album.
+    void lastAlbumComesOutFromUnderTheRecord_data()
+    {
+        QTest::addColumn<bool>("queueFirst");
+        QTest::newRow("queue set before the page") << true;
+        QTest::newRow("queue set while the page shows") << false;
+    }
+    void lastAlbumComesOutFromUnderTheRecord()
+    {
+        QFETCH(bool, queueFirst);
+        Json albums = Json::array();
+        for (int i = 0; i < 20; ++i)
+            albums.push_back(albumJson(100 + i, 4000, i, i));
+        m_host.serve(kCatalogHost, kVdl, Answer::json(dump(albums)));
+        if (queueFirst)
+            m_model->setSongs({ song(1) });
+
+        auto *page
+            = pageOf<AlbumCategoryDetailSliverPage>(push(new AlbumCategoryDetailSliverScreen(sermons())));
+        QTRY_COMPARE(page->states()->face(), StateView::Face::Loaded);
+        AlbumCardList *list = page->albumList();
+        QScrollBar *bar = list->verticalScrollBar();
+        // Laid out down to the page's bottom edge, where the record floats.
+        QTRY_COMPARE(inWindow(list).bottom(), inWindow(page).bottom());
+        QTRY_VERIFY(bar->maximum() > 0);
+        AppBarRecord *record = page->record();
+        if (!queueFirst) {
+            QVERIFY(!record->isVisible());
+            const int flush = bar->maximum();
+            m_model->setSongs({ song(1) });
+            QTRY_COMPARE(
+                bar->maximum(), flush + AppBarRecord::diameter + AlbumCategoryDetailSliverPage::recordMargin);
+        }
+        QVERIFY(record->isVisible());
+
+        bar->setValue(bar->maximum());
+        const int last = int(list->albums().size()) - 1;
+        AlbumCard *card = list->cardAt(last);
+        QVERIFY(card && card->isVisible());
+        QVERIFY(!inWindow(card).intersects(inWindow(record)));
+        // Nothing else lies over it either: a click at its middle reaches it.
+        const QPoint middle = inWindow(card).center();
+        QWidget *hit = m_navigator->childAt(middle);
+        QVERIFY(hit == card || card->isAncestorOf(hit));
+        QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(m_navigator.get(), middle));
+
+        QCOMPARE(m_navigator->depth(), 2);
+        auto *opened = qobject_cast<AlbumDetailScreen *>(m_navigator->currentPage());
+        QVERIFY(opened);
+        QCOMPARE(pageOf<AlbumDetailPage>(opened)->album().id, list->albums().at(last).id);
     }
 
     void albumListFailures_data()

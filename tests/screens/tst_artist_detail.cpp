@@ -4,7 +4,8 @@
 // share sheet, URL launcher): what each state shows, the header of each
 // kind of programme, the programme share address, the sort order, the
 // built-in list of programme 49, short-name mode, the queue a tapped row
-// leaves behind and the archive's tabs.
+// leaves behind, the room the list keeps for the floating record and the
+// archive's tabs.
 #include <QFile>
 #include <QLabel>
 #include <QListView>
@@ -120,6 +121,24 @@ QList<qint64> range(qint64 from, qint64 to)
     for (qint64 i = from; from <= to ? i <= to : i >= to; i += from <= to ? 1 : -1)
         ids << i;
     return ids;
+}
+
+// As far down as the list goes. The header takes the first part of the
+// way, so the list is asked again until it stays.
+void scrollToEnd(QAbstractScrollArea *list)
+{
+    QScrollBar *bar = list->verticalScrollBar();
+    for (int i = 0; i < 10; ++i) {
+        bar->setValue(bar->maximum());
+        QTest::qWait(20);
+        if (bar->value() == bar->maximum())
+            return;
+    }
+}
+
+QRect inWindow(const QWidget *w)
+{
+    return QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size());
 }
 
 const QRegularExpression kBanner(QStringLiteral("^assets/r([0-8])\\.jpeg$"));
@@ -566,6 +585,61 @@ private Q_SLOTS:
         auto *audio = static_cast<FakeAudioPlayer *>(m_model->audioPlayer());
         QTRY_VERIFY(audio->calls.contains(QStringLiteral("play ") + shown.at(2).path));
         QVERIFY(floating->isVisibleTo(page));
+    }
+
+    // The floating record lay over the last episode's share button, and the
+    // list could not scroll it out. While the record shows, the list ends
+    // with room for it, whether the queue came before the page or while it
+    // showed, so the button comes out clear and shares its episode.
+    void lastEpisodeComesOutFromUnderTheRecord_data()
+    {
+        QTest::addColumn<bool>("queueFirst");
+        QTest::newRow("queue set before the page") << true;
+        QTest::newRow("queue set while the page shows") << false;
+    }
+    void lastEpisodeComesOutFromUnderTheRecord()
+    {
+        QFETCH(bool, queueFirst);
+        m_host.serve(kJsonHost, songsPath(QStringLiteral("cxll")), Answer::json(episodes(30)));
+        m_host.serve(kTiny, QStringLiteral("/"), Answer::json(R"({"tinyUrl":"c0de"})"));
+        Song queued;
+        queued.id = 900;
+        queued.path = QStringLiteral("https://media.localhost/other/900.mp3");
+        if (queueFirst)
+            m_model->setSongs({ queued });
+
+        ArtistDetailPage *page = openProgramme(cxll());
+        QTRY_COMPARE(page->states()->face(), Face::Loaded);
+        SongItemList *list = page->list();
+        QScrollBar *bar = list->verticalScrollBar();
+        QTRY_VERIFY(list->isVisible() && bar->maximum() > 0);
+        // Laid out down to the page's bottom edge, where the record floats.
+        QTRY_COMPARE(inWindow(list).bottom(), inWindow(page).bottom());
+        auto *record = page->findChild<QWidget *>(QStringLiteral("floatingRecord"));
+        QVERIFY(record);
+        if (!queueFirst) {
+            QVERIFY(!record->isVisible());
+            const int flush = bar->maximum();
+            m_model->setSongs({ queued });
+            QTRY_COMPARE(
+                bar->maximum(), flush + ArtistDetailPage::recordSide + ArtistDetailPage::recordMargin);
+        }
+        QVERIFY(record->isVisible());
+
+        scrollToEnd(list);
+        const int last = list->count() - 1;
+        QVERIFY(list->rowAt(last));
+        auto *share = list->rowAt(last)->findChild<QToolButton *>(QStringLiteral("shareButton"));
+        QVERIFY(share && share->isVisible());
+        QVERIFY(!inWindow(share).intersects(inWindow(record)));
+        // Nothing else lies over it either: a click at its middle reaches it.
+        const QPoint middle = inWindow(share).center();
+        QWidget *hit = m_navigator->childAt(middle);
+        QVERIFY(hit == share || share->isAncestorOf(hit));
+        QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(m_navigator.get(), middle));
+
+        QTRY_COMPARE(m_sheet->calls.size(), 1);
+        QCOMPARE(m_sheet->calls[0].subject, SongItem::titleText(list->songs().last()));
     }
 
     // A long programme: rows exist only for what is on screen, and a row far

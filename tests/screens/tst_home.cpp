@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QPointer>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabBar>
@@ -30,6 +31,8 @@
 #include "plugin_registry.h"
 #include "providers/song_model.h"
 #include "scope/scope.h"
+#include "screens/album_category_detail_sliver_page.h"
+#include "screens/album_category_detail_sliver_screen.h"
 #include "screens/album_category_grid.h"
 #include "screens/album_category_item.h"
 #include "screens/album_category_page.h"
@@ -99,7 +102,7 @@ void chooseTab(QTabBar *bar, int index)
 }
 
 // The lists of the home sections the record can float over.
-enum class ListKind { TodaysEpisodes, ProgrammeGrid, BibleBooks };
+enum class ListKind { TodaysEpisodes, ProgrammeGrid, BibleBooks, AlbumCategories, MoreCategories };
 
 // n episodes of the day's programme in the feed's own format, 第1讲 to 第n讲.
 QByteArray todaysEpisodes(int n)
@@ -449,36 +452,68 @@ private Q_SLOTS:
         QTest::addColumn<ListKind>("kind");
         QTest::addColumn<bool>("queueFirst");
         QTest::addColumn<bool>("byKeyboard");
+        QTest::addColumn<QSize>("windowSize");
 
+        // Two programme columns, three book columns, two category columns
+        // for the 14 tiles of the More page's second line: the last row is
+        // full, so a tile lies in the corner under the record.
+        const QSize tall(400, 800);
         QTest::newRow("today's episodes, queue set while shown")
-            << ListKind::TodaysEpisodes << false << false;
+            << ListKind::TodaysEpisodes << false << false << tall;
         QTest::newRow("today's episodes, queue set first, keyboard")
-            << ListKind::TodaysEpisodes << true << true;
-        QTest::newRow("programme grid") << ListKind::ProgrammeGrid << false << false;
-        QTest::newRow("Bible books") << ListKind::BibleBooks << true << false;
+            << ListKind::TodaysEpisodes << true << true << tall;
+        QTest::newRow("programme grid") << ListKind::ProgrammeGrid << false << false << tall;
+        QTest::newRow("Bible books") << ListKind::BibleBooks << true << false << tall;
+        // The album section's three categories fill one row of three; only a
+        // short window puts them under the record.
+        QTest::newRow("album categories, short window, queue set while shown")
+            << ListKind::AlbumCategories << false << false << QSize(480, 300);
+        QTest::newRow("More page categories") << ListKind::MoreCategories << true << false << tall;
+        QTest::newRow("More page categories, keyboard") << ListKind::MoreCategories << false << true << tall;
     }
     void lastEntryComesOutFromUnderTheRecord()
     {
         QFETCH(ListKind, kind);
         QFETCH(bool, queueFirst);
         QFETCH(bool, byKeyboard);
+        QFETCH(QSize, windowSize);
         const qint64 today = ArtistCategoryPage::todayArtist(QDateTime::currentDateTime()).id;
         m_host.serve(kCatalogHost, QStringLiteral("/artistCategory.json"), Answer::json("[]"));
         m_host.serve(
             kJsonHost, QStringLiteral("/all_%1_songs.json").arg(today), Answer::json(todaysEpisodes(30)));
         m_host.serve(kCount, kSongShared, Answer::json("{}"));
-        // Two programme columns, three book columns: the last row is full, so
-        // a tile lies in the corner under the record.
-        m_navigator->resize(400, 800);
-        QTRY_COMPARE(body()->width(), 400);
+        m_navigator->resize(windowSize);
+        QTRY_COMPARE(body()->width(), windowSize.width());
         if (queueFirst)
             m_model->setSongs({ episode(1) });
         // The section made anew, now that its lists are served.
-        tapNav(1);
-        tapNav(kind == ListKind::BibleBooks ? 2 : 0);
+        const int section = kind == ListKind::BibleBooks ? 2
+            : kind == ListKind::AlbumCategories          ? 1
+            : kind == ListKind::MoreCategories           ? 3
+                                                         : 0;
+        tapNav(section == 1 ? 2 : 1);
+        tapNav(section);
 
         QAbstractScrollArea *list = nullptr;
-        if (kind == ListKind::BibleBooks) {
+        AlbumCategoryGrid *categories = nullptr;
+        if (kind == ListKind::AlbumCategories || kind == ListKind::MoreCategories) {
+            AlbumCategoryScreen *screen = nullptr;
+            if (kind == ListKind::MoreCategories) {
+                auto *more = qobject_cast<HomeMoreEmbbedPage *>(m_home->section());
+                QVERIFY(more);
+                chooseTab(more->tabBar(), 1);
+                screen = qobject_cast<AlbumCategoryScreen *>(more->viewAt(1));
+            } else {
+                screen = qobject_cast<AlbumCategoryScreen *>(m_home->section());
+            }
+            QVERIFY(screen);
+            auto *page = qobject_cast<AlbumCategoryPage *>(screen->page());
+            QTRY_COMPARE(page->states()->face(), StateView::Face::Loaded);
+            categories = page->grid();
+            QCOMPARE(categories->tiles().size(), kind == ListKind::MoreCategories ? 14 : 3);
+            list = page->findChild<QScrollArea *>(QStringLiteral("albumCategoryScroll"));
+            QVERIFY(list);
+        } else if (kind == ListKind::BibleBooks) {
             auto *bible = qobject_cast<BibleBookEmbbedHomePage *>(m_home->section());
             QVERIFY(bible && bible->viewAt(0));
             auto *grid = bible->viewAt(0)->findChild<BibleBookGrid *>();
@@ -509,17 +544,30 @@ private Q_SLOTS:
         // Laid out down to the body's bottom edge, where the record floats.
         QTRY_COMPARE(inWindow(list).bottom(), inWindow(body()).bottom());
         QScrollBar *bar = list->verticalScrollBar();
-        QTRY_VERIFY(bar->maximum() > 0);
+        // The categories' scroll area has settled: its scroll bar shows just
+        // when there is somewhere to scroll, and the categories fill the
+        // width left beside it.
+        if (categories)
+            QTRY_VERIFY(
+                bar->isVisible() == (bar->maximum() > 0) && categories->width() == list->viewport()->width());
+        // The short window's row of categories fits until the record needs room.
+        if (kind != ListKind::AlbumCategories)
+            QTRY_VERIFY(bar->maximum() > 0);
         QWidget *surface = m_home->recordSurface();
         if (!queueFirst) {
             QVERIFY(!surface->isVisible());
             const int flush = bar->maximum();
             m_model->setSongs({ episode(1) });
-            // At least the record's height and its margin further to go.
-            QTRY_VERIFY(bar->maximum()
-                >= flush + BottomNavHomePage::recordSurfaceDiameter + BottomNavHomePage::recordMargin);
+            // At least the record's height and its margin further to go; where
+            // the entries fitted, some way to go at all.
+            const int room = BottomNavHomePage::recordSurfaceDiameter + BottomNavHomePage::recordMargin;
+            QTRY_VERIFY(flush > 0 ? bar->maximum() >= flush + room : bar->maximum() > 0);
         }
         QVERIFY(surface->isVisible());
+        // The day's programme floats a record of its own over its episodes,
+        // smaller than the home screen's: the list keeps the larger room.
+        if (auto *songs = qobject_cast<SongItemList *>(list))
+            QTRY_COMPARE(songs->bottomInset(), BottomNavHomePage::recordRoom);
 
         // The control the user goes for: the last episode's share button, or
         // the last tile.
@@ -539,6 +587,19 @@ private Q_SLOTS:
             }
             QVERIFY(songs->rowAt(last));
             target = songs->rowAt(last)->findChild<QToolButton *>(QStringLiteral("shareButton"));
+        } else if (categories && byKeyboard) {
+            const QList<AlbumCategoryItem *> tiles = categories->tiles();
+            m_navigator->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(m_navigator.get()));
+            tiles.first()->setFocus(Qt::TabFocusReason);
+            QVERIFY(tiles.first()->hasFocus());
+            for (int i = 0; i < tiles.size() - 1; ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QTRY_VERIFY(tiles.last()->hasFocus());
+            target = tiles.last();
+        } else if (categories) {
+            scrollToEnd(list);
+            target = categories->tiles().last();
         } else {
             scrollToEnd(list);
             if (auto *grid = qobject_cast<ArtistGrid *>(list))
@@ -588,6 +649,16 @@ private Q_SLOTS:
             auto *opened = dynamic_cast<BibleChapterScreen *>(m_navigator->currentPage());
             QVERIFY(opened);
             QCOMPARE(opened->book(), static_cast<BibleBookGrid *>(list)->books().last());
+            break;
+        }
+        case ListKind::AlbumCategories:
+        case ListKind::MoreCategories: {
+            QCOMPARE(m_navigator->depth(), 2);
+            auto *opened = dynamic_cast<AlbumCategoryDetailSliverScreen *>(m_navigator->currentPage());
+            QVERIFY(opened);
+            auto *albums = qobject_cast<AlbumCategoryDetailSliverPage *>(opened->page());
+            QVERIFY(albums);
+            QCOMPARE(albums->albumCategory(), categories->tiles().last()->albumCategory());
             break;
         }
         }
