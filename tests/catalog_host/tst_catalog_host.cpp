@@ -364,6 +364,13 @@ private Q_SLOTS:
         QTest::newRow("open end") << QByteArray("bytes=500-") << 206 << 500 << -1;
         QTest::newRow("last bytes") << QByteArray("bytes=-64") << 206 << -1 << 64;
         QTest::newRow("past the end") << QByteArray("bytes=99999999-") << 416 << 0 << 0;
+        QTest::newRow("past the end, 20 digits") << QByteArray("bytes=99999999999999999999-") << 416 << 0 << 0;
+        QTest::newRow("empty suffix") << QByteArray("bytes=-0") << 416 << 0 << 0;
+        QTest::newRow("last position beyond the end") << QByteArray("bytes=100-99999999") << 206 << 100 << -1;
+        QTest::newRow("last position, 20 digits") << QByteArray("bytes=0-99999999999999999999") << 206 << 0 << -1;
+        QTest::newRow("suffix longer than the file") << QByteArray("bytes=-99999999") << 206 << 0 << -1;
+        QTest::newRow("suffix, 20 digits") << QByteArray("bytes=-99999999999999999999") << 206 << 0 << -1;
+        QTest::newRow("last before first: ignored") << QByteArray("bytes=500-100") << 200 << 0 << -1;
     }
     void audioRanges()
     {
@@ -378,6 +385,8 @@ private Q_SLOTS:
         QVERIFY(whole.body.size() > 1000);
         const Reply r = get(url, range.isEmpty() ? QList<QPair<QByteArray, QByteArray>>() : QList<QPair<QByteArray, QByteArray>> { { "Range", range } });
         QCOMPARE(r.status, status);
+        // The host serves on after any of them.
+        QCOMPARE(get(url, { { "Range", "bytes=0-9" } }).body, whole.body.left(10));
         if (status == 416)
             return;
         const qsizetype start = first < 0 ? whole.body.size() - length : first;

@@ -506,27 +506,36 @@ void CatalogHost::serveFileBytes(
         return;
     }
     // One range: "bytes=a-b", "bytes=a-" or "bytes=-n".
-    static const QRegularExpression shape(QStringLiteral("^bytes=(\\d*)-(\\d*)$"));
+    static const QRegularExpression shape(QStringLiteral("^bytes=([0-9]*)-([0-9]*)$"));
     const QRegularExpressionMatch m = shape.match(QString::fromLatin1(range));
-    qint64 first = -1, last = -1;
-    if (m.hasMatch() && !(m.captured(1).isEmpty() && m.captured(2).isEmpty())) {
-        bool ok1 = true, ok2 = true;
-        if (m.captured(1).isEmpty()) {
-            const qint64 n = m.captured(2).toLongLong(&ok2);
-            first = std::max<qint64>(0, size - n);
-            last = size - 1;
-        } else {
-            first = m.captured(1).toLongLong(&ok1);
-            last = m.captured(2).isEmpty() ? size - 1 : std::min(size - 1, m.captured(2).toLongLong(&ok2));
-        }
-        if (!ok1 || !ok2)
-            first = -1;
-    } else {
+    if (!m.hasMatch() || (m.captured(1).isEmpty() && m.captured(2).isEmpty())) {
         // A form we do not take (several ranges, another unit): the whole file.
         responder->send(200, type, bytes, headers);
         return;
     }
-    if (first < 0 || first >= size || last < first) {
+    // However many digits a position has: more than fit are past any end.
+    const auto position = [](const QString &digits) {
+        bool ok = false;
+        const qint64 n = digits.toLongLong(&ok);
+        return ok ? n : std::numeric_limits<qint64>::max();
+    };
+    qint64 first = 0, last = size - 1;
+    if (m.captured(1).isEmpty()) {
+        // The last n bytes; more than there are is all of them.
+        first = size - std::min(position(m.captured(2)), size);
+    } else {
+        first = position(m.captured(1));
+        if (!m.captured(2).isEmpty()) {
+            const qint64 end = position(m.captured(2));
+            // Ends before it starts: not a range at all, so it is ignored.
+            if (end < first) {
+                responder->send(200, type, bytes, headers);
+                return;
+            }
+            last = std::min(end, size - 1);
+        }
+    }
+    if (first >= size) {
         headers.append({ "Content-Range", "bytes */" + QByteArray::number(size) });
         responder->send(416, "text/plain; charset=utf-8", "range not satisfiable\n", headers);
         return;

@@ -7,16 +7,18 @@
 #include <QObject>
 #include <QPair>
 #include <QPointer>
+#include <QSet>
+#include <QSslConfiguration>
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
-class QTcpSocket;
-class QHttpServerResponder;
-class HttpsServerCore;
+class HttpConnection;
+class HttpsListener;
 
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 
@@ -38,8 +40,9 @@ struct HttpRequest
 class HttpResponder
 {
 public:
-    HttpResponder(std::unique_ptr<QHttpServerResponder> responder, QTcpSocket *socket, HttpRequest request,
-        std::function<void(const HttpRequest &, int, qint64, qint64)> log);
+    using Logger = std::function<void(const HttpRequest &, int, qint64, qint64)>;
+
+    HttpResponder(HttpConnection *connection, HttpRequest request, Logger log);
     ~HttpResponder();
     HttpResponder(const HttpResponder &) = delete;
     HttpResponder &operator=(const HttpResponder &) = delete;
@@ -57,10 +60,10 @@ public:
     const HttpRequest &request() const { return m_request; }
 
 private:
-    std::unique_ptr<QHttpServerResponder> m_responder;
-    QPointer<QTcpSocket> m_socket;
+    QPointer<QObject> m_connection; // guards m_raw
+    HttpConnection *m_raw;
     HttpRequest m_request;
-    std::function<void(const HttpRequest &, int, qint64, qint64)> m_log;
+    Logger m_log;
     QElapsedTimer m_timer;
     bool m_answered = false;
 };
@@ -71,6 +74,13 @@ using HttpResponderPtr = std::shared_ptr<HttpResponder>;
 // hosts apart by the request's Host header. It listens on 127.0.0.1 and ::1
 // with one port, since names under .localhost resolve to both and whichever
 // the client tries first must be answered.
+//
+// It speaks HTTP/1.1 itself, on sockets it takes as soon as they are
+// accepted, so that whatever a client sends is bounded before anything is
+// buffered: the TLS handshake, the header block, the body and the time a
+// connection may sit without a complete request all have limits, and so has
+// the number of open connections. A request over a limit is answered with
+// its status and the connection closed; the others are served on.
 class HttpsServer : public QObject
 {
     Q_OBJECT
@@ -78,12 +88,34 @@ public:
     using Handler = std::function<void(const HttpRequest &, const HttpResponderPtr &)>;
     using Logger = std::function<void(const HttpRequest &, int status, qint64 bytes, qint64 ms)>;
 
+    struct Limits
+    {
+        // Bodies of methods other than GET and HEAD (those take none).
+        qint64 maxBodyBytes = 1024 * 1024;
+        // Request line and header fields together; trailers of a chunked
+        // body count against it too.
+        qsizetype maxHeaderBytes = 64 * 1024;
+        int maxHeaderFields = 100;
+        // Time a connection may go without a complete request (or, while an
+        // answer is going out, without the client taking any of it).
+        std::chrono::milliseconds idleTimeout { 30000 };
+        std::chrono::milliseconds handshakeTimeout { 5000 };
+        // Open connections, handshakes included. A new one beyond it takes
+        // the place of the one that has waited longest on its client; when
+        // every one is busy with a handler, it is closed as soon as accepted.
+        int maxConnections = 256;
+    };
+
     HttpsServer(const QSslCertificate &certificate, const QSslKey &key, QObject *parent = nullptr);
     ~HttpsServer() override;
 
     void setHandler(Handler handler) { m_handler = std::move(handler); }
-    // Called once per answered request.
+    // Called once per answered request, also for those the server refused
+    // itself (with what could be read of them).
     void setLogger(Logger logger) { m_logger = std::move(logger); }
+    // Applies to connections accepted afterwards.
+    void setLimits(const Limits &limits) { m_limits = limits; }
+    const Limits &limits() const { return m_limits; }
 
     // port 0 picks a free port that both addresses can take. Returns the
     // port, or 0 when it could not listen; errorString() says why.
@@ -91,14 +123,23 @@ public:
     quint16 port() const { return m_port; }
     QString errorString() const { return m_error; }
 
-private:
-    friend class HttpsServerCore;
-    void dispatch(HttpRequest request, const HttpResponderPtr &responder);
-    std::unique_ptr<HttpsServerCore> makeCore();
+    // Connections accepted and not yet closed, handshakes included.
+    int openConnections() const { return int(m_connections.size()); }
 
-    QSslCertificate m_certificate;
-    QSslKey m_key;
-    std::unique_ptr<HttpsServerCore> m_core;
+private:
+    friend class HttpConnection;
+    void accept(qintptr descriptor);
+    void release(HttpConnection *connection);
+    void dispatch(const HttpRequest &request, const HttpResponderPtr &responder);
+    void closeListeners();
+
+    QSslConfiguration m_tls;
+    bool m_haveCredentials = false;
+    Limits m_limits;
+    std::unique_ptr<HttpsListener> m_listener4;
+    std::unique_ptr<HttpsListener> m_listener6;
+    QSet<HttpConnection *> m_connections;
+    quint64 m_waitTicks = 0;
     Handler m_handler;
     Logger m_logger;
     quint16 m_port = 0;
