@@ -8,14 +8,15 @@
 #include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
+#include "private_folder.h"
 #include "utils/json_reader.h"
 
 namespace {
-constexpr int kMaxJobs = 2;
-
 std::optional<QString> str(simdjson::dom::element el, const char *key)
 {
     std::string_view v;
@@ -32,10 +33,16 @@ QByteArray asset(const char *name)
 } // namespace
 
 AudioStore::AudioStore(QString dir, QObject *parent)
+    : AudioStore(std::move(dir), Options {}, parent)
+{ }
+
+AudioStore::AudioStore(QString dir, Options options, QObject *parent)
     : QObject(parent)
     , m_dir(std::move(dir))
+    , m_options(std::move(options))
 {
-    QDir().mkpath(m_dir);
+    makePrivateFolder(m_dir);
+    keepWithinBudget(QString());
 }
 
 QString AudioStore::pathFor(const QString &key) const
@@ -45,24 +52,29 @@ QString AudioStore::pathFor(const QString &key) const
         + QStringLiteral(".mp3");
 }
 
-void AudioStore::fetch(const QString &key, const CatalogIndex::Audio &audio, Done done)
+bool AudioStore::fetch(const QString &key, const CatalogIndex::Audio &audio, Done done)
 {
     const QString path = pathFor(key);
     if (QFile::exists(path)) {
         done(path, QString());
-        return;
+        return true;
     }
-    auto &waiting = m_waiting[key];
-    waiting.append(std::move(done));
-    if (waiting.size() > 1)
-        return; // already queued or running
+    const auto waiting = m_waiting.find(key);
+    if (waiting != m_waiting.end()) {
+        waiting->append(std::move(done)); // already queued or running
+        return true;
+    }
+    if (m_running >= m_options.maxRunning && m_queue.size() >= m_options.maxQueued)
+        return false;
+    m_waiting[key].append(std::move(done));
     m_queue.append(Job { key, audio });
     startNext();
+    return true;
 }
 
 void AudioStore::startNext()
 {
-    while (m_running < kMaxJobs && !m_queue.isEmpty())
+    while (m_running < m_options.maxRunning && !m_queue.isEmpty())
         run(m_queue.takeFirst());
 }
 
@@ -118,6 +130,48 @@ QString AudioStore::speechText(const CatalogIndex::Audio &audio)
     return parts.join(QLatin1Char('\n'));
 }
 
+void AudioStore::runChild(const QString &program, const QStringList &arguments, ChildEnd end)
+{
+    auto *child = new QProcess(this);
+    child->setProgram(program);
+    child->setArguments(arguments);
+    child->setStandardOutputFile(QProcess::nullDevice());
+    auto *deadline = new QTimer(child);
+    deadline->setSingleShot(true);
+    // Exactly one end per child, whichever of exit, failure to start or the
+    // deadline comes first.
+    auto ended = std::make_shared<bool>(false);
+    auto once = [ended, end = std::move(end)](const QString &error) {
+        if (!*ended) {
+            *ended = true;
+            end(error);
+        }
+    };
+    connect(child, &QProcess::errorOccurred, child, [child, program, once](QProcess::ProcessError e) {
+        if (e != QProcess::FailedToStart)
+            return; // a crash also ends in finished()
+        child->deleteLater();
+        once(QStringLiteral("%1 did not start (not installed?)").arg(program));
+    });
+    connect(child, &QProcess::finished, child, [child, program, once](int code, QProcess::ExitStatus status) {
+        child->deleteLater();
+        if (status == QProcess::NormalExit && code == 0)
+            once(QString());
+        else
+            once(QStringLiteral("%1 failed: %2")
+                     .arg(program, QString::fromLocal8Bit(child->readAllStandardError().left(2000)).trimmed()));
+    });
+    const QString seconds = QString::number(double(m_options.childTimeout.count()) / 1000.0);
+    connect(deadline, &QTimer::timeout, child, [child, program, seconds, once] {
+        // The slot is free at once; the child is reaped (and deleted) when
+        // its finished() arrives.
+        once(QStringLiteral("%1 did not finish within %2 s and was stopped").arg(program, seconds));
+        child->kill();
+    });
+    child->start();
+    deadline->start(m_options.childTimeout);
+}
+
 void AudioStore::run(const Job &job)
 {
     ++m_running;
@@ -136,48 +190,29 @@ void AudioStore::run(const Job &job)
 
     auto timer = std::make_shared<QElapsedTimer>();
     timer->start();
-    auto *speak = new QProcess(this);
-    speak->setProgram(QStringLiteral("espeak-ng"));
-    speak->setArguments({ QStringLiteral("-v"), chinese ? QStringLiteral("cmn") : QStringLiteral("en-us"),
-        QStringLiteral("-s"), QStringLiteral("165"), QStringLiteral("-w"), wavPath, QStringLiteral("-f"), textPath });
     const QString key = job.key;
     const QString finalPath = pathFor(key);
     QPointer<AudioStore> self(this);
-
-    auto fail = [self, key](QProcess *p, const QString &what) {
-        p->deleteLater();
-        if (self)
-            self->finish(key, QString(),
-                QStringLiteral("%1 failed: %2").arg(what, QString::fromLocal8Bit(p->readAllStandardError()).trimmed()));
-    };
-    connect(speak, &QProcess::errorOccurred, this, [speak, fail](QProcess::ProcessError e) {
-        if (e == QProcess::FailedToStart)
-            fail(speak, QStringLiteral("espeak-ng (not installed?)"));
-    });
-    connect(speak, &QProcess::finished, this,
-        [this, self, speak, work, wavPath, mp3Path, finalPath, key, timer, fail](int code, QProcess::ExitStatus st) {
-            if (st != QProcess::NormalExit || code != 0) {
-                fail(speak, QStringLiteral("espeak-ng"));
+    const QStringList speakArguments { QStringLiteral("-v"), chinese ? QStringLiteral("cmn") : QStringLiteral("en-us"),
+        QStringLiteral("-s"), QStringLiteral("165"), QStringLiteral("-w"), wavPath, QStringLiteral("-f"), textPath };
+    runChild(m_options.speakProgram, speakArguments,
+        [self, work, wavPath, mp3Path, finalPath, key, timer](const QString &error) {
+            if (!self)
+                return;
+            if (!error.isEmpty()) {
+                self->finish(key, QString(), error);
                 return;
             }
-            speak->deleteLater();
-            auto *lame = new QProcess(this);
-            lame->setProgram(QStringLiteral("lame"));
-            lame->setArguments({ QStringLiteral("--quiet"), QStringLiteral("-m"), QStringLiteral("m"),
-                QStringLiteral("-b"), QStringLiteral("48"), wavPath, mp3Path });
-            connect(lame, &QProcess::errorOccurred, this, [lame, fail](QProcess::ProcessError e) {
-                if (e == QProcess::FailedToStart)
-                    fail(lame, QStringLiteral("lame (not installed?)"));
-            });
-            connect(lame, &QProcess::finished, this,
-                [self, lame, work, mp3Path, finalPath, key, timer, fail](int code, QProcess::ExitStatus st) {
-                    if (st != QProcess::NormalExit || code != 0) {
-                        fail(lame, QStringLiteral("lame"));
-                        return;
-                    }
-                    lame->deleteLater();
+            const QStringList encodeArguments { QStringLiteral("--quiet"), QStringLiteral("-m"), QStringLiteral("m"),
+                QStringLiteral("-b"), QStringLiteral("48"), wavPath, mp3Path };
+            self->runChild(self->m_options.encodeProgram, encodeArguments,
+                [self, work, mp3Path, finalPath, key, timer](const QString &error) {
                     if (!self)
                         return;
+                    if (!error.isEmpty()) {
+                        self->finish(key, QString(), error);
+                        return;
+                    }
                     // Same folder, so the finished file appears whole or not at all.
                     QFile::remove(finalPath);
                     if (!QFile::rename(mp3Path, finalPath)) {
@@ -185,11 +220,11 @@ void AudioStore::run(const Job &job)
                         return;
                     }
                     qInfo().noquote() << QStringLiteral("synthesised %1 in %2 ms").arg(key).arg(timer->elapsed());
+                    self->m_storedBytes += QFileInfo(finalPath).size();
+                    self->keepWithinBudget(finalPath);
                     self->finish(key, finalPath, QString());
                 });
-            lame->start();
         });
-    speak->start();
 }
 
 void AudioStore::finish(const QString &key, const QString &path, const QString &error)
@@ -201,4 +236,26 @@ void AudioStore::finish(const QString &key, const QString &path, const QString &
     for (const Done &done : waiting)
         done(path, error);
     startNext();
+}
+
+void AudioStore::keepWithinBudget(const QString &newest)
+{
+    if (!newest.isEmpty() && m_storedBytes <= m_options.budgetBytes)
+        return;
+    // Count again from the folder: oldest first, the file just made stays.
+    const QFileInfoList files = QDir(m_dir).entryInfoList(
+        { QStringLiteral("*.mp3") }, QDir::Files | QDir::NoDotAndDotDot, QDir::Time | QDir::Reversed);
+    const QString keep = newest.isEmpty() ? QString() : QFileInfo(newest).absoluteFilePath();
+    qint64 total = 0;
+    for (const QFileInfo &f : files)
+        total += f.size();
+    for (const QFileInfo &f : files) {
+        if (total <= m_options.budgetBytes)
+            break;
+        if (f.absoluteFilePath() == keep)
+            continue;
+        if (QFile::remove(f.absoluteFilePath()))
+            total -= f.size();
+    }
+    m_storedBytes = total;
 }

@@ -18,6 +18,7 @@
 #include "image_maker.h"
 #include "local_ca.h"
 #include "mark_store.h"
+#include "private_folder.h"
 
 namespace {
 
@@ -155,11 +156,11 @@ QStringList CatalogHost::problems() const { return m_index ? m_index->problems()
 
 bool CatalogHost::start()
 {
-    if (!QDir().mkpath(m_options.state)) {
+    // A folder that exists already keeps its mode; one made here is private.
+    if (!makePrivateFolder(m_options.state)) {
         m_error = QStringLiteral("cannot make the state folder %1").arg(m_options.state);
         return false;
     }
-    QFile::setPermissions(m_options.state, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (!QFileInfo(m_options.root + QStringLiteral("/albums")).isDir()) {
         m_error = QStringLiteral("%1 is not a catalogue tree (no albums/ folder)").arg(m_options.root);
         return false;
@@ -169,14 +170,14 @@ bool CatalogHost::start()
         m_error = ca.error();
         return false;
     }
-    QFile certFile(ca.serverCertificatePath());
-    QFile keyFile(ca.serverKeyPath());
-    if (!certFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly)) {
+    // The pair as read under the certificate lock: another process starting
+    // on this folder cannot have swapped one half since.
+    const QSslCertificate cert(ca.serverCertificatePem(), QSsl::Pem);
+    const QSslKey key(ca.serverKeyPem(), QSsl::Rsa, QSsl::Pem);
+    if (cert.isNull() || key.isNull()) {
         m_error = QStringLiteral("cannot read the server certificate in %1").arg(m_options.state);
         return false;
     }
-    const QSslCertificate cert(&certFile, QSsl::Pem);
-    const QSslKey key(&keyFile, QSsl::Rsa, QSsl::Pem);
 
     m_marks = std::make_unique<MarkStore>(m_options.state + QStringLiteral("/catalog.sqlite"),
         QStringLiteral("lumora-catalog-%1").arg(quintptr(this)));
@@ -184,7 +185,7 @@ bool CatalogHost::start()
         m_error = QStringLiteral("cannot open the database: %1").arg(m_marks->error());
         return false;
     }
-    m_audio = std::make_unique<AudioStore>(m_options.state + QStringLiteral("/audio"));
+    m_audio = std::make_unique<AudioStore>(m_options.state + QStringLiteral("/audio"), m_options.audio);
     m_images = std::make_unique<ImageMaker>();
 
     m_hostNames = hostNames();
@@ -285,6 +286,12 @@ void CatalogHost::handle(const HttpRequest &r, const HttpResponderPtr &responder
     if (host == Mount::of(m_settings.img).host) {
         static const QRegularExpression image(QStringLiteral("^/[A-Za-z0-9_\\-][A-Za-z0-9_./\\-]{0,200}\\.(png|jpg|jpeg)$"));
         if (!image.match(decoded).hasMatch() || decoded.contains(QLatin1String(".."))) {
+            responder->sendText(404, "no such image");
+            return;
+        }
+        // Only pictures the catalogue names are drawn and kept: made-up names
+        // cost neither drawing time nor memory.
+        if (!m_index->hasImage(decoded)) {
             responder->sendText(404, "no such image");
             return;
         }
@@ -553,7 +560,7 @@ void CatalogHost::serveAudio(const QString &key, const HttpRequest &r, const Htt
     }
     const CatalogIndex::Audio audio = *m_index->audio(key);
     QPointer<CatalogHost> self(this);
-    m_audio->fetch(key, audio, [self, key, r, responder](const QString &path, const QString &error) {
+    const bool taken = m_audio->fetch(key, audio, [self, key, r, responder](const QString &path, const QString &error) {
         if (!self)
             return;
         QFile file(path);
@@ -565,4 +572,7 @@ void CatalogHost::serveAudio(const QString &key, const HttpRequest &r, const Htt
         self->serveFileBytes(*bytes, "audio/mpeg", r, responder);
         self->m_audioBytes.insert(key, bytes, std::max<qsizetype>(1, bytes->size() / 1024));
     });
+    if (!taken)
+        responder->send(503, "text/plain; charset=utf-8", "too much audio is being made; try again shortly\n",
+            { { "Retry-After", "10" } });
 }

@@ -9,10 +9,10 @@
 #include <functional>
 #include <memory>
 
+#include "audio_store.h"
 #include "config/global_cdn_config.h"
 #include "https_server.h"
 
-class AudioStore;
 class CatalogIndex;
 class ImageMaker;
 class MarkStore;
@@ -33,6 +33,9 @@ public:
         // The port the configuration hands out, when clients reach the
         // server through something in front of it (a proxy); 0: port.
         quint16 publicPort = 0;
+        // Bounds of the audio made on request (slots, waiting line, child
+        // deadlines, folder budget) and the programs that make it.
+        AudioStore::Options audio;
     };
 
     explicit CatalogHost(Options options, QObject *parent = nullptr);

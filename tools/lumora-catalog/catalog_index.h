@@ -53,6 +53,9 @@ public:
 
     // The name an image stands for (its first character is drawn on it).
     QString imageName(const QString &path) const;
+    // Whether the catalogue names this image path (covers, artwork, the
+    // default cover): only those are drawn.
+    bool hasImage(const QString &path) const { return m_imageNames.contains(path); }
 
     // Search over programmes and albums: names and short names containing
     // the filter, any case.

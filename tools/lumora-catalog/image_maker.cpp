@@ -7,6 +7,12 @@
 #include <QLinearGradient>
 #include <QPainter>
 
+#include <algorithm>
+
+ImageMaker::ImageMaker(qsizetype budgetBytes)
+    : m_cache(budgetBytes)
+{ }
+
 QSize ImageMaker::sizeFor(const QString &path)
 {
     // Programme artwork fills a wide header; everything else is a square cover.
@@ -17,8 +23,7 @@ QSize ImageMaker::sizeFor(const QString &path)
 
 QByteArray ImageMaker::png(const QString &path, const QString &name)
 {
-    const auto cached = m_cache.constFind(path);
-    if (cached != m_cache.constEnd())
+    if (const QByteArray *cached = m_cache.object(path))
         return *cached;
 
     const QSize size = sizeFor(path);
@@ -48,6 +53,7 @@ QByteArray ImageMaker::png(const QString &path, const QString &name)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
-    m_cache.insert(path, bytes);
+    // A picture larger than the whole budget is served but not kept.
+    m_cache.insert(path, new QByteArray(bytes), std::max<qsizetype>(1, bytes.size()));
     return bytes;
 }
