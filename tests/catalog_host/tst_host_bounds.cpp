@@ -59,6 +59,14 @@ int modeOf(const QString &path)
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
 }
 
+// Under AddressSanitizer freed blocks wait in its quarantine instead of going
+// back to the allocator, so resident memory says nothing about what we keep.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool residentMemoryIsMeaningful = false;
+#else
+constexpr bool residentMemoryIsMeaningful = true;
+#endif
+
 qint64 residentKb()
 {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -425,7 +433,8 @@ private Q_SLOTS:
         }
         const qint64 grown = residentKb() - before;
         // Drawn and kept, they cost about 100 KB each.
-        QVERIFY2(grown < 8 * 1024, qPrintable(QStringLiteral("resident memory grew by %1 KB").arg(grown)));
+        if (residentMemoryIsMeaningful)
+            QVERIFY2(grown < 8 * 1024, qPrintable(QStringLiteral("resident memory grew by %1 KB").arg(grown)));
     }
 
     void imageCacheKeepsItsBudget()

@@ -116,6 +116,24 @@ private Q_SLOTS:
         QCOMPARE(requestsTo("/c.png"), 1);
     }
 
+    void loadStillWaitingWhenTheCacheGoesEndsNull()
+    {
+        TestHost::Answer answer = pngAnswer();
+        answer.delay = 5s;
+        m_host.serve("img.localhost", "/slow.png", answer);
+        auto cache = std::make_unique<QtNetworkImageCache>();
+        QCoro::Task<QImage> waiting = cache->loadImage(url("/slow.png"), QSize(10, 10));
+        QTRY_COMPARE(requestsTo("/slow.png"), 1);
+
+        // The request is ended with the cache; its waiter hears at once
+        // instead of never, and nothing of the fetch is left behind.
+        QElapsedTimer timer;
+        timer.start();
+        cache.reset();
+        QVERIFY(await(std::move(waiting)).isNull());
+        QVERIFY2(timer.elapsed() < 4000, qPrintable(QString::number(timer.elapsed())));
+    }
+
     void failuresGiveNull_data()
     {
         QTest::addColumn<QString>("address"); // a path on the image host, or a whole address

@@ -59,6 +59,14 @@ QList<int> statusesOf(const QList<Answer> &answers)
     return out;
 }
 
+// Under AddressSanitizer freed blocks wait in its quarantine instead of going
+// back to the allocator, so resident memory says nothing about what we keep.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool residentMemoryIsMeaningful = false;
+#else
+constexpr bool residentMemoryIsMeaningful = true;
+#endif
+
 qint64 residentKb()
 {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -250,7 +258,8 @@ class TestHttpsServerBounds : public QObject
         in += socket->readAll();
         got += takeAnswers(in);
         qInfo("body bytes sent before the close: %lld; resident memory grew by %lld KB", sent, peak - before);
-        QVERIFY2(peak - before < 20 * 1024, qPrintable(QStringLiteral("grew by %1 KB").arg(peak - before)));
+        if (residentMemoryIsMeaningful)
+            QVERIFY2(peak - before < 20 * 1024, qPrintable(QStringLiteral("grew by %1 KB").arg(peak - before)));
         QCOMPARE(statusesOf(got), statuses);
         QTRY_COMPARE_WITH_TIMEOUT(socket->state(), QAbstractSocket::UnconnectedState, 4000);
     }

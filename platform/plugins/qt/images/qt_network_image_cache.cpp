@@ -67,7 +67,20 @@ QtNetworkImageCache::QtNetworkImageCache(QObject *parent)
     m_memory.setMaxCost(memoryBudgetKiB);
 }
 
-QtNetworkImageCache::~QtNetworkImageCache() = default;
+QtNetworkImageCache::~QtNetworkImageCache()
+{
+    // A fetch still waiting for its answer would never be resumed once the
+    // manager deletes its replies: end each one now, so its coroutine settles
+    // its waiters and frees itself.
+    m_closing = true;
+    if (m_manager) {
+        const auto replies = m_manager->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
+        for (QNetworkReply *reply : replies) {
+            if (reply->isRunning())
+                reply->abort();
+        }
+    }
+}
 
 QString QtNetworkImageCache::diskCacheDirectory() const
 {
@@ -220,7 +233,7 @@ QCoro::Task<> QtNetworkImageCache::fetch(QUrl url, std::shared_ptr<Promise> prom
         data = reply->readAll();
         co_return;
     }
-    if (status == 0 && self) {
+    if (status == 0 && self && !self->m_closing) {
         // No answer at all (offline, refused, timed out): the copy an earlier
         // run stored beats a blank place, even when it is no longer fresh.
         data = self->storedCopy(url);

@@ -57,6 +57,7 @@ private:
     static QString memoryKey(const QUrl &url, QSize cover);
 
     QNetworkAccessManager *m_manager = nullptr;
+    bool m_closing = false;
     QNetworkDiskCache *m_diskCache = nullptr;
     mutable QCache<QString, QImage> m_memory;
     QHash<QUrl, QFuture<QByteArray>> m_inFlight;
