@@ -11,7 +11,6 @@
 
 #include <qcoro/qcoronetworkreply.h>
 
-#include "json_object_reader.h"
 
 #ifndef LUMORA_SEARCH_HOST
 #error "LUMORA_SEARCH_HOST must name the search service host"
@@ -146,7 +145,7 @@ Search parseSearch(const QString &text)
     if (const auto error = parser.parse(utf8.constData(), std::size_t(utf8.size()), true).get(root))
         throw JsonDecodeException(std::string("body is not JSON: ") + simdjson::error_message(error));
     try {
-        return Search::fromJson(JsonObjectReader(root, std::string()));
+        return Search::fromJson(root);
     } catch (const JsonDeserializationException &) {
         throw;
     } catch (const std::exception &e) {
