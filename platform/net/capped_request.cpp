@@ -129,7 +129,8 @@ QCoro::Task<RequestResult> CappedRequest::send()
     // may live on a little.
     QObject context;
     QObject::connect(&stall, &QTimer::timeout, &context, [this] { stop(&m_timedOut); });
-    QObject::connect(raw, &QNetworkReply::metaDataChanged, &context, [&] { checkCap(raw->bytesAvailable() + streamed); });
+    QObject::connect(
+        raw, &QNetworkReply::metaDataChanged, &context, [&] { checkCap(raw->bytesAvailable() + streamed); });
     QObject::connect(raw, &QNetworkReply::readyRead, &context, drain);
     QObject::connect(raw, &QNetworkReply::uploadProgress, &context, moved);
     QObject::connect(raw, &QNetworkReply::downloadProgress, &context, [&](qint64 received, qint64 total) {
@@ -180,7 +181,8 @@ QCoro::Task<RequestResult> CappedRequest::send()
     co_return result;
 }
 
-QCoro::Task<RequestResult> fetch(QNetworkAccessManager *manager, QNetworkRequest request, RequestOptions options)
+QCoro::Task<RequestResult> fetch(
+    QNetworkAccessManager *manager, QNetworkRequest request, RequestOptions options)
 {
     CappedRequest capped(manager, std::move(request), std::move(options));
     QCoro::Task<RequestResult> sending = capped.send();

@@ -228,8 +228,9 @@ QCoro::Task<> QtNetworkImageCache::fetch(QUrl url, std::shared_ptr<Promise> prom
         data = self->storedCopy(url);
     }
     qDebug().noquote() << "image" << url.toDisplayString() << ":"
-                       << (reply.status != 0 && !reply.statusOk() ? QStringLiteral("status %1").arg(reply.status)
-                                                                  : reply.errorString)
+                       << (reply.status != 0 && !reply.statusOk()
+                                  ? QStringLiteral("status %1").arg(reply.status)
+                                  : reply.errorString)
                        << (data.isEmpty() ? "" : "(showing the stored copy)");
 }
 
