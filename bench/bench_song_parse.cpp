@@ -16,7 +16,7 @@
 
 #include "config/global_cdn_config.h"
 #include "models/song.h"
-#include "utils/json_reader.h"
+#include "json/json_reader.h"
 #include "utils/parse_list.h"
 #include "utils/path_resolution.h"
 

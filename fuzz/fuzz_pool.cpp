@@ -22,7 +22,7 @@
 #include "plugin_registry.h"
 #include "preferences_store.h"
 #include "repositories/cdn_config_data_provider.h"
-#include "utils/json_reader.h"
+#include "json/json_reader.h"
 
 namespace {
 

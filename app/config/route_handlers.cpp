@@ -12,7 +12,7 @@
 #include "screens/artist_detail_screen.h"
 #include "screens/demo_page.h"
 #include "screens/splash_page.h"
-#include "utils/json_reader.h"
+#include "json/json_reader.h"
 
 namespace {
 

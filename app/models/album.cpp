@@ -1,7 +1,7 @@
 #include "album.h"
 
 #include "kesapp_api/album.h"
-#include "utils/json_reader.h"
+#include "json/json_reader.h"
 
 Album Album::fromJson(simdjson::dom::element el)
 {

@@ -1,6 +1,6 @@
 #include "album_category.h"
 
-#include "utils/json_reader.h"
+#include "json/json_reader.h"
 
 AlbumCategory AlbumCategory::fromJson(simdjson::dom::element el)
 {

@@ -1,7 +1,7 @@
 #include "artist.h"
 
 #include "kesapp_api/artist.h"
-#include "utils/json_reader.h"
+#include "json/json_reader.h"
 
 Artist Artist::fromJson(simdjson::dom::element el)
 {

@@ -1,6 +1,6 @@
 #include "artist_category.h"
 
-#include "utils/json_reader.h"
+#include "json/json_reader.h"
 
 ArtistCategory ArtistCategory::fromJson(simdjson::dom::element el)
 {

@@ -1,6 +1,6 @@
 #include "artist_past.h"
 
-#include "utils/json_reader.h"
+#include "json/json_reader.h"
 #include "utils/parse_list.h"
 
 #include <string>

@@ -1,6 +1,6 @@
 #include "bible_book.h"
 
-#include "utils/json_reader.h"
+#include "json/json_reader.h"
 
 BibleBook BibleBook::fromJson(simdjson::dom::element el)
 {

@@ -1,6 +1,6 @@
 #include "bible_chapter.h"
 
-#include "utils/json_reader.h"
+#include "json/json_reader.h"
 
 BibleChapter BibleChapter::fromJson(simdjson::dom::element el)
 {

@@ -1,6 +1,6 @@
 #include "bible_verse.h"
 
-#include "utils/json_reader.h"
+#include "json/json_reader.h"
 
 BibleVerse BibleVerse::fromJson(simdjson::dom::element el)
 {

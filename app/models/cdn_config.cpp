@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "utils/json_reader.h"
+#include "json/json_reader.h"
 
 const std::array<CdnConfig::Member, 16> &CdnConfig::members()
 {

@@ -1,6 +1,6 @@
 #include "cdn_version.h"
 
-#include "utils/json_reader.h"
+#include "json/json_reader.h"
 
 CdnVersion CdnVersion::fromJson(simdjson::dom::element el)
 {

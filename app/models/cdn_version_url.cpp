@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "utils/json_reader.h"
+#include "json/json_reader.h"
 
 namespace {
 

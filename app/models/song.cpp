@@ -1,6 +1,6 @@
 #include "song.h"
 
-#include "utils/json_reader.h"
+#include "json/json_reader.h"
 
 #include <charconv>
 #include <string>

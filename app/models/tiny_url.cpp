@@ -1,6 +1,6 @@
 #include "tiny_url.h"
 
-#include "utils/json_reader.h"
+#include "json/json_reader.h"
 
 TinyUrl TinyUrl::fromJson(simdjson::dom::element el)
 {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "bloc/asset_bundle.h"
-#include "utils/json_reader.h"
+#include "json/json_reader.h"
 
 static_assert(AssetBundle::kReadAhead >= qsizetype(simdjson::SIMDJSON_PADDING));
 

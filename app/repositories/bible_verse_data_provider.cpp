@@ -12,7 +12,7 @@
 #include "repositories/asset_list.h"
 #include "repositories/background_parse.h"
 #include "utils/bible_filter.h"
-#include "utils/json_reader.h"
+#include "json/json_reader.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "plugin_registry.h"
 #include "preferences_store.h"
 #include "utils/http_access.h"
-#include "utils/json_reader.h"
+#include "json/json_reader.h"
 
 namespace {
 

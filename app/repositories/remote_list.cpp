@@ -1,6 +1,6 @@
 #include "remote_list.h"
 
-#include "utils/json_reader.h"
+#include "json/json_reader.h"
 
 namespace remote_list {
 

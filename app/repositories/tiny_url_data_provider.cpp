@@ -8,7 +8,7 @@
 #include "config/global_cdn_config.h"
 #include "models/tiny_url.h"
 #include "utils/http_access.h"
-#include "utils/json_reader.h"
+#include "json/json_reader.h"
 
 QByteArray TinyUrlDataProvider::requestBody(const QString &address)
 {

@@ -1,12 +1,11 @@
 #include "http_access.h"
 
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QNetworkRequest>
 
 #include <memory>
 
-#include <qcoro/qcoronetworkreply.h>
+#include "net/capped_request.h"
 
 namespace {
 
@@ -23,67 +22,42 @@ QCoro::Task<HttpBody> send(QUrl url, const QByteArray *postBody, qint64 maxBodyB
     // A fresh client per request: nothing is shared between one-shot calls.
     std::unique_ptr<QNetworkAccessManager, DeleteLater> manager(new QNetworkAccessManager);
     QNetworkRequest request(url);
-    // Qt 6.4's client never finishes a request whose connection drops in
-    // the middle of an answer once HTTP/2 was offered; on HTTP/1.1 the
-    // same drop ends the request with an error, as callers need.
-    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    QNetworkReply *raw = nullptr;
+    net::RequestOptions options;
+    options.maxBytes = maxBodyBytes;
     if (postBody) {
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        raw = manager->post(request, *postBody);
-    } else {
-        raw = manager->get(request);
+        options.method = QByteArrayLiteral("POST");
+        options.body = *postBody;
     }
-    std::unique_ptr<QNetworkReply, DeleteLater> reply(raw);
+    QCoro::Task<net::RequestResult> sending = net::fetch(manager.get(), request, options);
+    const net::RequestResult reply = co_await std::move(sending);
 
-    // Stop as soon as the answer is known to be over the cap: from its
-    // announced length, or from what has arrived (no length announced, or
-    // a compressed answer that grows when inflated).
-    bool overCap = false;
-    const auto enforceCap = [raw, maxBodyBytes, &overCap] {
-        if (overCap)
-            return;
-        const QVariant announced = raw->header(QNetworkRequest::ContentLengthHeader);
-        if ((announced.isValid() && announced.toLongLong() > maxBodyBytes)
-            || raw->bytesAvailable() > maxBodyBytes) {
-            overCap = true;
-            // Queued: not from inside the reply's signal that got us here.
-            QMetaObject::invokeMethod(raw, &QNetworkReply::abort, Qt::QueuedConnection);
-        }
-    };
-    // The checks end with this frame, which the reply may outlive a little.
-    QObject capContext;
-    QObject::connect(raw, &QNetworkReply::metaDataChanged, &capContext, enforceCap);
-    QObject::connect(raw, &QNetworkReply::readyRead, &capContext, enforceCap);
-    co_await qCoro(raw).waitForFinished();
-
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const int status = reply.status;
     const QString method = postBody ? QStringLiteral("POST") : QStringLiteral("GET");
-    if (status != 0 && (status < 200 || status > 299)) {
+    using Failure = net::RequestResult::Failure;
+    switch (reply.failure) {
+    case Failure::None:
+        break;
+    case Failure::HttpStatus:
         throw HttpError(
             QStringLiteral("%1 %2: status %3").arg(method, url.toString()).arg(status).toStdString(), status);
-    }
-    const auto tooLarge = [&] {
-        return HttpError(QStringLiteral("%1 %2: answer larger than the %3 limit")
-                             .arg(method, url.toString(), HttpAccess::describeCap(maxBodyBytes))
-                             .toStdString(),
+    case Failure::TooLarge:
+        throw HttpError(QStringLiteral("%1 %2: answer larger than the %3 limit")
+                            .arg(method, url.toString(), HttpAccess::describeCap(maxBodyBytes))
+                            .toStdString(),
             status);
-    };
-    if (overCap)
-        throw tooLarge();
-    // No answer at all, or an answer cut off on the way.
-    if (reply->error() != QNetworkReply::NoError || status == 0) {
+    case Failure::Aborted:
+    case Failure::TimedOut:
+    case Failure::Transfer:
+        // No answer at all, or an answer cut off on the way.
         throw HttpError(
-            QStringLiteral("%1 %2: %3").arg(method, url.toString(), reply->errorString()).toStdString(),
-            status);
+            QStringLiteral("%1 %2: %3").arg(method, url.toString(), reply.errorString).toStdString(), status);
     }
     HttpBody body;
-    body.data = reply->readAll();
-    if (body.data.size() > maxBodyBytes)
-        throw tooLarge();
+    body.data = reply.body;
     if (body.data.isEmpty())
         body.kind = HttpBody::Kind::None;
-    else if (HttpAccess::isJsonContentType(reply->header(QNetworkRequest::ContentTypeHeader).toByteArray()))
+    else if (HttpAccess::isJsonContentType(reply.header("Content-Type")))
         body.kind = HttpBody::Kind::Json;
     else
         body.kind = HttpBody::Kind::Text;

@@ -8,7 +8,7 @@
 
 #include <simdjson.h>
 
-#include "utils/json_reader.h"
+#include "json/json_reader.h"
 #include "utils/path_resolution.h"
 
 // Catalogue lists are JSON arrays of record objects. One bad element fails

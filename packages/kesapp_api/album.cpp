@@ -1,15 +1,16 @@
 #include "album.h"
 
-#include "json_object_reader.h"
+#include "json/json_reader.h"
+#include "read_record.h"
 
 namespace kesapp_api {
 
 Album Album::fromJson(simdjson::dom::element element)
 {
-    return fromJson(JsonObjectReader(element, std::string()));
+    return readRecord<Album>(element);
 }
 
-Album Album::fromJson(const JsonObjectReader &json)
+Album Album::fromJson(const json::ObjectReader &json)
 {
     // Read in the answer's key order; the keys not kept are still checked,
     // so a malformed entry fails the whole answer.

@@ -6,9 +6,11 @@
 
 #include <simdjson.h>
 
-namespace kesapp_api {
+namespace json {
+class ObjectReader;
+}
 
-class JsonObjectReader;
+namespace kesapp_api {
 
 // An album entry of a search answer (not the catalogue's album record).
 struct Album
@@ -23,7 +25,8 @@ struct Album
     // Throws JsonDeserializationException when the object does not have the
     // album form.
     static Album fromJson(simdjson::dom::element element);
-    static Album fromJson(const JsonObjectReader &json);
+    // The same from a reader, throwing JsonFormatError.
+    static Album fromJson(const json::ObjectReader &json);
 
     bool operator==(const Album &) const = default;
 };

@@ -1,15 +1,16 @@
 #include "artist.h"
 
-#include "json_object_reader.h"
+#include "json/json_reader.h"
+#include "read_record.h"
 
 namespace kesapp_api {
 
 Artist Artist::fromJson(simdjson::dom::element element)
 {
-    return fromJson(JsonObjectReader(element, std::string()));
+    return readRecord<Artist>(element);
 }
 
-Artist Artist::fromJson(const JsonObjectReader &json)
+Artist Artist::fromJson(const json::ObjectReader &json)
 {
     Artist artist;
     artist.id = json.requireInt("id");

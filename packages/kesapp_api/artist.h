@@ -6,9 +6,11 @@
 
 #include <simdjson.h>
 
-namespace kesapp_api {
+namespace json {
+class ObjectReader;
+}
 
-class JsonObjectReader;
+namespace kesapp_api {
 
 // A programme entry of a search answer (not the catalogue's artist record).
 struct Artist
@@ -23,7 +25,8 @@ struct Artist
     // Throws JsonDeserializationException when the object does not have the
     // programme form.
     static Artist fromJson(simdjson::dom::element element);
-    static Artist fromJson(const JsonObjectReader &json);
+    // The same from a reader, throwing JsonFormatError.
+    static Artist fromJson(const json::ObjectReader &json);
 
     bool operator==(const Artist &) const = default;
 };

@@ -4,14 +4,11 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QScopeGuard>
 #include <QStringDecoder>
 
 #include <string>
 
-#include <qcoro/qcoronetworkreply.h>
-
-#include "json_object_reader.h"
+#include "net/capped_request.h"
 
 #ifndef LUMORA_SEARCH_HOST
 #error "LUMORA_SEARCH_HOST must name the search service host"
@@ -146,7 +143,7 @@ Search parseSearch(const QString &text)
     if (const auto error = parser.parse(utf8.constData(), std::size_t(utf8.size()), true).get(root))
         throw JsonDecodeException(std::string("body is not JSON: ") + simdjson::error_message(error));
     try {
-        return Search::fromJson(JsonObjectReader(root, std::string()));
+        return Search::fromJson(root);
     } catch (const JsonDeserializationException &) {
         throw;
     } catch (const std::exception &e) {
@@ -188,66 +185,36 @@ QCoro::Task<Search> KesappApiClient::_fetchSearch(QUrl address)
     if (!address.isValid())
         throw HttpException(describe(address) + ": invalid address");
 
-    QNetworkRequest request(address);
-    // Qt 6.4's client never finishes a request whose connection drops in the
-    // middle of an answer once HTTP/2 was offered; on HTTP/1.1 the same drop
-    // ends the request with an error, which becomes HttpException.
-    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    QPointer<QNetworkReply> reply = m_httpClient->get(request);
-    // Deleted later, not at once: this frame may resume from inside the
-    // reply's own finished signal.
-    const auto cleanup = qScopeGuard([&reply]() {
-        if (reply)
-            reply->deleteLater();
-    });
-    // Stop as soon as the answer is known to be over the cap: from its
-    // announced length, or from what has arrived (no length announced, or
-    // a compressed answer that grows when inflated).
-    bool overCap = false;
+    // HTTP/2 stays off (the request sees to it): on HTTP/1.1 a connection
+    // dropped in the middle of an answer ends the request with an error,
+    // which becomes HttpException.
     const qint64 cap = m_maxAnswerBytes;
-    QNetworkReply *raw = reply.data();
-    const auto enforceCap = [raw, cap, &overCap] {
-        if (overCap)
-            return;
-        const QVariant announced = raw->header(QNetworkRequest::ContentLengthHeader);
-        if ((announced.isValid() && announced.toLongLong() > cap) || raw->bytesAvailable() > cap) {
-            overCap = true;
-            // Queued: not from inside the reply's signal that got us here.
-            QMetaObject::invokeMethod(raw, &QNetworkReply::abort, Qt::QueuedConnection);
-        }
-    };
-    // The checks end with this frame, which the reply may outlive a little.
-    QObject capContext;
-    QObject::connect(raw, &QNetworkReply::metaDataChanged, &capContext, enforceCap);
-    QObject::connect(raw, &QNetworkReply::readyRead, &capContext, enforceCap);
-    co_await qCoro(raw).waitForFinished();
-    if (!reply)
-        throw HttpException(describe(address) + ": request abandoned");
+    net::RequestOptions options;
+    options.maxBytes = cap;
+    QCoro::Task<net::RequestResult> sending = net::fetch(m_httpClient, QNetworkRequest(address), options);
+    const net::RequestResult reply = co_await std::move(sending);
 
-    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const int status = statusAttribute.isValid() ? statusAttribute.toInt() : 0;
+    const int status = reply.status;
     const auto tooLarge = [&] {
         return HttpException(describe(address) + ": answer larger than the " + describeCap(cap) + " limit");
     };
     // Cut off for its size; a failed status still says more than the size.
-    if (overCap && status != 0) {
+    if (reply.tooLarge && status != 0) {
         if (status != 200)
             throw HttpRequestFailure(status, describe(address) + ": status " + std::to_string(status));
         throw tooLarge();
     }
-    const QNetworkReply::NetworkError error = reply->error();
+    const QNetworkReply::NetworkError error = reply.networkError;
     if (status == 0 || isTransferError(error))
-        throw HttpException(describe(address) + ": " + reply->errorString().toStdString());
+        throw HttpException(describe(address) + ": " + reply.errorString.toStdString());
     if (status != 200)
         throw HttpRequestFailure(status, describe(address) + ": status " + std::to_string(status));
     if (error != QNetworkReply::NoError)
-        throw HttpException(describe(address) + ": " + reply->errorString().toStdString());
+        throw HttpException(describe(address) + ": " + reply.errorString.toStdString());
 
-    const QByteArray body = reply->readAll();
-    if (body.size() > cap)
-        throw tooLarge();
+    const QByteArray &body = reply.body;
     try {
-        co_return parseSearch(decodeBody(body, reply->rawHeader("Content-Type")));
+        co_return parseSearch(decodeBody(body, reply.header("Content-Type")));
     } catch (const JsonDecodeException &e) {
         throw JsonDecodeException(describe(address) + ": " + e.what());
     } catch (const JsonDeserializationException &e) {

@@ -1,24 +1,25 @@
 #include "search.h"
 
-#include "json_object_reader.h"
+#include "json/json_reader.h"
+#include "read_record.h"
 #include "song.h"
 
 namespace kesapp_api {
 
 Search Search::fromJson(simdjson::dom::element element)
 {
-    return fromJson(JsonObjectReader(element, std::string()));
+    return readRecord<Search>(element);
 }
 
-Search Search::fromJson(const JsonObjectReader &json)
+Search Search::fromJson(const json::ObjectReader &json)
 {
     Search search;
     json.forEachObjectIn(
-        "albums", [&](const JsonObjectReader &entry) { search.albums.append(Album::fromJson(entry)); });
-    json.forEachObjectIn("songs", [](const JsonObjectReader &entry) { Song::fromJson(entry); });
-    json.forEachObjectIn("albumSongs", [](const JsonObjectReader &entry) { Song::fromJson(entry); });
+        "albums", [&](const json::ObjectReader &entry) { search.albums.append(Album::fromJson(entry)); });
+    json.forEachObjectIn("songs", [](const json::ObjectReader &entry) { Song::fromJson(entry); });
+    json.forEachObjectIn("albumSongs", [](const json::ObjectReader &entry) { Song::fromJson(entry); });
     json.forEachObjectIn(
-        "artists", [&](const JsonObjectReader &entry) { search.artists.append(Artist::fromJson(entry)); });
+        "artists", [&](const json::ObjectReader &entry) { search.artists.append(Artist::fromJson(entry)); });
     return search;
 }
 

@@ -7,9 +7,11 @@
 #include "album.h"
 #include "artist.h"
 
-namespace kesapp_api {
+namespace json {
+class ObjectReader;
+}
 
-class JsonObjectReader;
+namespace kesapp_api {
 
 // One search answer: albums and programmes in the order the service gave
 // them. Both lists are always there, possibly empty.
@@ -21,7 +23,8 @@ struct Search
     // Throws JsonDeserializationException when the value is not an object of
     // the answer's form (episode lists included, though they are not kept).
     static Search fromJson(simdjson::dom::element element);
-    static Search fromJson(const JsonObjectReader &json);
+    // The same from a reader, throwing JsonFormatError.
+    static Search fromJson(const json::ObjectReader &json);
 
     bool operator==(const Search &) const = default;
 };

@@ -1,15 +1,16 @@
 #include "song.h"
 
-#include "json_object_reader.h"
+#include "json/json_reader.h"
+#include "read_record.h"
 
 namespace kesapp_api {
 
 Song Song::fromJson(simdjson::dom::element element)
 {
-    return fromJson(JsonObjectReader(element, std::string()));
+    return readRecord<Song>(element);
 }
 
-Song Song::fromJson(const JsonObjectReader &json)
+Song Song::fromJson(const json::ObjectReader &json)
 {
     json.requireInt("id");
     json.optionalString("time");

@@ -2,9 +2,11 @@
 
 #include <simdjson.h>
 
-namespace kesapp_api {
+namespace json {
+class ObjectReader;
+}
 
-class JsonObjectReader;
+namespace kesapp_api {
 
 // An episode entry of a search answer. Nothing of it is shown, so nothing is
 // kept; its form is still checked, and a malformed entry fails the answer.
@@ -13,7 +15,8 @@ struct Song
     // Throws JsonDeserializationException when the object does not have the
     // episode form.
     static Song fromJson(simdjson::dom::element element);
-    static Song fromJson(const JsonObjectReader &json);
+    // The same from a reader, throwing JsonFormatError.
+    static Song fromJson(const json::ObjectReader &json);
 
     bool operator==(const Song &) const = default;
 };

@@ -18,7 +18,7 @@
 #include "support/await.h"
 #include "support/temp_preferences.h"
 #include "support/test_host.h"
-#include "utils/json_reader.h"
+#include "json/json_reader.h"
 
 using Answer = TestHost::Answer;
 Q_DECLARE_METATYPE(TestHost::Answer)

@@ -24,7 +24,7 @@
 #include "screens/artist_detail_screen.h"
 #include "screens/demo_page.h"
 #include "screens/splash_page.h"
-#include "utils/json_reader.h"
+#include "json/json_reader.h"
 
 using namespace catalogue_fixture;
 using Answer = TestHost::Answer;

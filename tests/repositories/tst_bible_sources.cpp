@@ -12,7 +12,7 @@
 #include "support/await.h"
 #include "utils/bible_filter.h"
 #include "utils/filter_error.h"
-#include "utils/json_reader.h"
+#include "json/json_reader.h"
 
 #include <limits>
 

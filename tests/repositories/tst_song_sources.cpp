@@ -11,7 +11,7 @@
 #include "support/await.h"
 #include "utils/filter_error.h"
 #include "utils/http_access.h"
-#include "utils/json_reader.h"
+#include "json/json_reader.h"
 #include "utils/song_filter.h"
 
 Q_DECLARE_METATYPE(TestHost::Answer)

@@ -43,7 +43,7 @@
 #include "screens/song_item_list.h"
 #include "support/fake_share_sheet.h"
 #include "support/test_host.h"
-#include "utils/json_reader.h"
+#include "json/json_reader.h"
 #include "widgets/error_label.h"
 #include "widgets/spinner.h"
 #include "widgets/state_view.h"

@@ -9,7 +9,7 @@
 #include "support/await.h"
 #include "support/test_host.h"
 #include "utils/http_access.h"
-#include "utils/json_reader.h"
+#include "json/json_reader.h"
 
 Q_DECLARE_METATYPE(TestHost::Answer)
 

@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "private_folder.h"
-#include "utils/json_reader.h"
+#include "json/json_reader.h"
 
 namespace {
 std::optional<QString> str(simdjson::dom::element el, const char *key)

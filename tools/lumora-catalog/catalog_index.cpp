@@ -11,7 +11,7 @@
 
 #include "config/deployment.h"
 #include "models/song.h"
-#include "utils/json_reader.h"
+#include "json/json_reader.h"
 #include "utils/path_resolution.h"
 #include "utils/song_html.h"
 

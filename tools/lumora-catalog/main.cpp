@@ -29,7 +29,7 @@
 #include "models/bible_chapter.h"
 #include "models/bible_verse.h"
 #include "models/song.h"
-#include "utils/json_reader.h"
+#include "json/json_reader.h"
 #include "utils/parse_list.h"
 #include "utils/path_resolution.h"
 #include "mark_store.h"

@@ -3,20 +3,17 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
-#include <QMetaObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QSaveFile>
-#include <QScopeGuard>
 #include <QStandardPaths>
 
 #include <memory>
 #include <utility>
 
-#include <qcoro/qcoronetworkreply.h>
-
+#include "net/capped_request.h"
 #include "path_provider.h"
 #include "plugin_registry.h"
 
@@ -147,58 +144,36 @@ QCoro::Task<QString> DownloadsFileSaver::saveFromUrl(QUrl url, QString fileName,
     // reply's own finished signal.
     const std::unique_ptr<QNetworkAccessManager, void (*)(QNetworkAccessManager *)> manager(
         new QNetworkAccessManager, [](QNetworkAccessManager *m) { m->deleteLater(); });
-    QNetworkRequest request(url);
-    // Qt 6.4's client never finishes a request whose connection drops in the
-    // middle of an answer once HTTP/2 was offered; on HTTP/1.1 the same drop
-    // ends the request with an error.
-    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    request.setTransferTimeout(int(stallTimeout.count()));
-    const QPointer<QNetworkReply> reply = manager->get(request);
 
     bool cancelled = false;
     QString writeError;
-    auto isSuccess = [&reply] {
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        return status >= 200 && status <= 299;
-    };
-    // Aborts are queued: abort() finishes the reply at once, and this frame
-    // must not resume from inside one of its own handlers.
-    auto abortLater
-        = [&reply] { QMetaObject::invokeMethod(reply.data(), &QNetworkReply::abort, Qt::QueuedConnection); };
+    net::RequestOptions options;
+    options.stallTimeout = stallTimeout;
     // Each piece goes to disk as it arrives; an error page never does.
-    auto drain = [&] {
-        const QByteArray chunk = reply->readAll();
-        if (chunk.isEmpty() || !writeError.isEmpty() || cancelled || !isSuccess())
-            return;
-        if (file.write(chunk) != chunk.size()) {
-            writeError = file.errorString();
-            abortLater();
-        }
+    options.sink = [&](const QByteArray &piece) {
+        if (file.write(piece) == piece.size())
+            return true;
+        writeError = file.errorString();
+        return false;
     };
+    options.progress = [&](qint64 received, qint64 total) {
+        if (guardedControl)
+            guardedControl->reportProgress(received, total);
+    };
+    net::CappedRequest request(manager.get(), QNetworkRequest(url), std::move(options));
 
-    QList<QMetaObject::Connection> connections;
-    connections << QObject::connect(reply, &QNetworkReply::readyRead, reply, drain);
-    connections << QObject::connect(
-        reply, &QNetworkReply::downloadProgress, reply, [&](qint64 received, qint64 total) {
-            if (guardedControl && isSuccess())
-                guardedControl->reportProgress(received, total);
-        });
+    // The handler refers to this frame: it must not outlive it.
+    QObject context;
     if (guardedControl) {
-        connections << QObject::connect(guardedControl, &FileSaveControl::cancelRequested, reply, [&] {
+        QObject::connect(guardedControl, &FileSaveControl::cancelRequested, &context, [&] {
             cancelled = true;
-            abortLater();
+            request.abort();
         });
     }
-    // The handlers above refer to this frame: none may outlive it.
-    const auto disconnectAll = qScopeGuard([&connections] {
-        for (const auto &c : std::as_const(connections))
-            QObject::disconnect(c);
-    });
 
-    co_await reply.data();
+    QCoro::Task<net::RequestResult> sending = request.send();
+    const net::RequestResult reply = co_await std::move(sending);
 
-    if (!cancelled)
-        drain();
     if (cancelled) {
         file.cancelWriting();
         throw FileSaveCancelled((what + QStringLiteral(": cancelled")).toStdString());
@@ -207,18 +182,18 @@ QCoro::Task<QString> DownloadsFileSaver::saveFromUrl(QUrl url, QString fileName,
         file.cancelWriting();
         fail(QStringLiteral("cannot write %1: %2").arg(path, writeError));
     }
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QNetworkReply::NetworkError error = reply->error();
-    if (status != 0 && !isSuccess()) {
+    using Failure = net::RequestResult::Failure;
+    if (reply.failure == Failure::HttpStatus) {
         file.cancelWriting();
-        fail(what + QStringLiteral(": status %1").arg(status));
+        fail(what + QStringLiteral(": status %1").arg(reply.status));
     }
-    if (error != QNetworkReply::NoError || status == 0) {
+    if (!reply.ok()) {
         // No answer, a broken one, or a refused certificate.
         file.cancelWriting();
-        if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError)
+        if (reply.failure == Failure::TimedOut || reply.networkError == QNetworkReply::OperationCanceledError
+            || reply.networkError == QNetworkReply::TimeoutError)
             fail(what + QStringLiteral(": no data for %1 s").arg(stallTimeout.count() / 1000));
-        fail(what + QStringLiteral(": ") + reply->errorString());
+        fail(what + QStringLiteral(": ") + reply.errorString);
     }
     if (!file.commit())
         fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));

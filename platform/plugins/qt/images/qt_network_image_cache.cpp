@@ -14,8 +14,8 @@
 #include <QThreadPool>
 
 #include <qcoro/qcorofuture.h>
-#include <qcoro/qcoronetworkreply.h>
 
+#include "net/capped_request.h"
 #include "path_provider.h"
 #include "plugin_registry.h"
 
@@ -198,49 +198,39 @@ QCoro::Task<> QtNetworkImageCache::fetch(QUrl url, std::shared_ptr<Promise> prom
 {
     const QPointer<QtNetworkImageCache> self(this);
     QByteArray data;
-    QNetworkRequest request(url);
-    // Honours what the server said about freshness; what is still fresh on
-    // disk is not fetched again.
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
-    // Qt 6.4's client never finishes a request whose connection drops in the
-    // middle of an answer once HTTP/2 was offered.
-    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    request.setTransferTimeout(int(stallTimeout.count()));
-    const QPointer<QNetworkReply> reply = manager()->get(request);
-    // No picture needs more than this; a host that sends more is cut off
-    // rather than allowed to fill the memory.
-    constexpr qint64 maxImageBytes = 32 * 1024 * 1024;
-    QObject::connect(reply.data(), &QNetworkReply::downloadProgress, reply.data(), [reply](qint64 received, qint64 total) {
-        if (reply && (received > maxImageBytes || total > maxImageBytes))
-            reply->abort();
-    });
     // Settles the promise however this ends; every waiter gets a result.
     const auto settle = qScopeGuard([&] {
-        // Deleted later: this frame resumes from inside the reply's signal.
-        if (reply)
-            reply->deleteLater();
         if (self)
             self->m_inFlight.remove(url);
         promise->addResult(data);
         promise->finish();
     });
 
-    co_await reply.data();
+    QNetworkRequest request(url);
+    // Honours what the server said about freshness; what is still fresh on
+    // disk is not fetched again.
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
+    net::RequestOptions options;
+    // No picture needs more than this; a host that sends more is cut off
+    // rather than allowed to fill the memory.
+    options.maxBytes = 32 * 1024 * 1024;
+    options.stallTimeout = stallTimeout;
+    QCoro::Task<net::RequestResult> sending = net::fetch(manager(), request, options);
+    const net::RequestResult reply = co_await std::move(sending);
 
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const bool statusOk = status >= 200 && status <= 299;
-    if (reply->error() == QNetworkReply::NoError && statusOk) {
-        data = reply->readAll();
+    if (reply.ok()) {
+        data = reply.body;
         co_return;
     }
-    if (status == 0 && self && !self->m_closing) {
+    if (reply.status == 0 && self && !self->m_closing) {
         // No answer at all (offline, refused, timed out): the copy an earlier
         // run stored beats a blank place, even when it is no longer fresh.
         data = self->storedCopy(url);
     }
     qDebug().noquote() << "image" << url.toDisplayString() << ":"
-                       << (status != 0 && !statusOk ? QStringLiteral("status %1").arg(status)
-                                                    : reply->errorString())
+                       << (reply.status != 0 && !reply.statusOk()
+                                  ? QStringLiteral("status %1").arg(reply.status)
+                                  : reply.errorString)
                        << (data.isEmpty() ? "" : "(showing the stored copy)");
 }
 

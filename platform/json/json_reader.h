@@ -16,25 +16,38 @@
 
 #include <simdjson.h>
 
-// Strict reading of catalogue and service JSON. Integer means a JSON number
-// written without fraction or exponent (simdjson keeps 12, 12.0 and 1e3
-// apart); text only a string; flag only true/false. An optional key may be
-// absent or null. Every failure throws JsonFormatError saying where and why,
-// e.g. element 12: key "id": expected integer.
-class JsonFormatError : public std::runtime_error
+#include "platform_core_export.h"
+
+// Strict reading of catalogue, service and search JSON. Integer means a JSON
+// number written without fraction or exponent that fits in 64 signed bits
+// (simdjson keeps 12, 12.0 and 1e3 apart); text only a string; flag only
+// true/false. An optional key may be absent or null; a required one must be
+// present and not null. Every failure throws JsonFormatError saying where
+// and why, e.g. element 12: key "id": expected integer, got string.
+class LUMORA_PLATFORM_CORE_EXPORT JsonFormatError : public std::runtime_error
 {
 public:
-    explicit JsonFormatError(const std::string &what)
-        : std::runtime_error(what)
-    {
-    }
+    explicit JsonFormatError(const std::string &what);
+    // why, at the place where names ("albums[2]"): "albums[2]: why".
+    JsonFormatError(std::string where, std::string why);
+    ~JsonFormatError() override;
+
+    // The path of nested elements it happened in; empty when not named.
+    const std::string &where() const { return m_where; }
+    // The same error seen one element further out: step is that element
+    // ("albums[2]"), joined to the place already named with a dot.
+    JsonFormatError within(const std::string &step) const;
+
+private:
+    std::string m_where;
+    std::string m_why;
 };
 
 namespace json {
 
 // An owned parsed document: the parser keeps the storage the elements point
 // into, so the document must outlive every element taken from it.
-class Document
+class LUMORA_PLATFORM_CORE_EXPORT Document
 {
 public:
     // Throws JsonFormatError when the text is not JSON.
@@ -58,12 +71,12 @@ private:
 template<typename Fn>
 void forEachObject(simdjson::dom::element root, Fn &&fn);
 
-std::string typeName(simdjson::dom::element_type t);
+LUMORA_PLATFORM_CORE_EXPORT std::string typeName(simdjson::dom::element_type t);
 
 // The keys one record form reads, for objects read by the thousand: a
 // reader given the set walks the object's members once, instead of once per
 // key it asks for. Keys are views: pass literals.
-class KeySet
+class LUMORA_PLATFORM_CORE_EXPORT KeySet
 {
 public:
     static constexpr int kMaxKeys = 32;
@@ -91,7 +104,7 @@ private:
     std::array<std::vector<int>, kBuckets> m_byLength;
 };
 
-class ObjectReader
+class LUMORA_PLATFORM_CORE_EXPORT ObjectReader
 {
 public:
     // Throws when el is not an object.
@@ -114,6 +127,12 @@ public:
     std::optional<simdjson::dom::array> optionalArray(std::string_view key) const;
     simdjson::dom::object requireObject(std::string_view key) const;
     std::optional<simdjson::dom::object> optionalObject(std::string_view key) const;
+
+    // An optional array whose elements are all objects: fn(ObjectReader)
+    // for each, in order; absent or null calls nothing. Errors name the
+    // element's place, key[i].
+    template<typename Fn>
+    void forEachObjectIn(std::string_view key, Fn &&fn) const;
 
     simdjson::dom::object object() const { return m_object; }
 
@@ -157,6 +176,23 @@ void forEachObject(simdjson::dom::element root, Fn &&fn)
             fn(el);
         } catch (const JsonFormatError &e) {
             throw JsonFormatError("element " + std::to_string(index) + ": " + e.what());
+        }
+        ++index;
+    }
+}
+
+template<typename Fn>
+void ObjectReader::forEachObjectIn(std::string_view key, Fn &&fn) const
+{
+    const std::optional<simdjson::dom::array> array = optionalArray(key);
+    if (!array)
+        return;
+    std::size_t index = 0;
+    for (simdjson::dom::element el : *array) {
+        try {
+            fn(ObjectReader(el));
+        } catch (const JsonFormatError &e) {
+            throw e.within(std::string(key) + "[" + std::to_string(index) + "]");
         }
         ++index;
     }

@@ -1,6 +1,29 @@
 #include "json_reader.h"
 
 #include <memory>
+#include <utility>
+
+JsonFormatError::JsonFormatError(const std::string &what)
+    : std::runtime_error(what)
+    , m_why(what)
+{
+}
+
+JsonFormatError::JsonFormatError(std::string where, std::string why)
+    : std::runtime_error(where.empty() ? why : where + ": " + why)
+    , m_where(std::move(where))
+    , m_why(std::move(why))
+{
+}
+
+// Out of line: anchors the type in this library, so a catch in another
+// library matches it.
+JsonFormatError::~JsonFormatError() = default;
+
+JsonFormatError JsonFormatError::within(const std::string &step) const
+{
+    return JsonFormatError(m_where.empty() ? step : step + "." + m_where, m_why);
+}
 
 namespace json {
 
