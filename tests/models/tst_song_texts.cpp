@@ -96,16 +96,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("playerSubtitle");
 
         const QString title = QStringLiteral("第一讲");
+        const Song emptyTitle = programmeEpisode([](Song &s) {
+            s.title = QString();
+            s.albumtitle = QStringLiteral("第一课");
+        });
+        const Song unnamed = programmeEpisode([](Song &s) {
+            s.artistName = QString();
+            s.title.reset();
+        });
+        // Bible chapters come as a reader's programme, undated.
+        const Song bible = with([](Song &s) {
+            s.artistId = 506;
+            s.artistName = QStringLiteral("ESV English Bible");
+            s.albumName = QStringLiteral("Genesis");
+            s.title = QStringLiteral("Genesis 1");
+            s.chapterId = 1;
+            s.bookId = 1;
+        });
         QTest::newRow("programme episode")
             << programmeEpisode() << title << kBoth << title << Text(kBoth) << title << title << kBoth;
         QTest::newRow("programme episode without title: programme and date")
             << programmeEpisode([](Song &s) { s.title.reset(); }) << kBoth << kBoth << kBoth << Text(kBoth)
             << kBoth << QString() << kBoth;
-        QTest::newRow("empty title: rows skip it, the player shows it") << programmeEpisode([](Song &s) {
-            s.title = QString();
-            s.albumtitle = QStringLiteral("第一课");
-        }) << kBoth << kBoth << kBoth << Text(kBoth) << kBoth << QString()
-                                                                        << kBoth;
+        QTest::newRow("empty title: rows skip it, the player shows it")
+            << emptyTitle << kBoth << kBoth << kBoth << Text(kBoth) << kBoth << QString() << kBoth;
         QTest::newRow("missing date")
             << programmeEpisode([](Song &s) { s.time.reset(); }) << title << kProgramme << title
             << Text(kProgramme) << title << title << kProgramme;
@@ -118,27 +132,15 @@ private Q_SLOTS:
                    s.albumName = QStringLiteral("罗马书");
                })
             << title << kDay << title << Text(kDay) << title << title << QStringLiteral("罗马书");
-        QTest::newRow("empty programme name") << programmeEpisode([](Song &s) {
-            s.artistName = QString();
-            s.title.reset();
-        }) << kDay << kDay << kDay << Text(kDay)
-                                              << kDay << QString() << QString();
+        QTest::newRow("empty programme name")
+            << unnamed << kDay << kDay << kDay << Text(kDay) << kDay << QString() << QString();
         QTest::newRow("nothing but a programme id")
             << with([](Song &s) { s.artistId = 12; }) << QString() << QString() << QString()
             << Text(QString()) << QString() << QString() << QString();
-        // Bible chapters come as a reader's programme, undated.
-        QTest::newRow("Bible chapter") << with([](Song &s) {
-            s.artistId = 506;
-            s.artistName = QStringLiteral("ESV English Bible");
-            s.albumName = QStringLiteral("Genesis");
-            s.title = QStringLiteral("Genesis 1");
-            s.chapterId = 1;
-            s.bookId = 1;
-        }) << QStringLiteral("Genesis 1")
-                                       << QStringLiteral("ESV English Bible") << QStringLiteral("Genesis 1")
-                                       << Text(QStringLiteral("ESV English Bible"))
-                                       << QStringLiteral("Genesis 1") << QStringLiteral("Genesis 1")
-                                       << QStringLiteral("ESV English Bible");
+        const QString genesis = QStringLiteral("Genesis 1");
+        const QString reader = QStringLiteral("ESV English Bible");
+        QTest::newRow("Bible chapter")
+            << bible << genesis << reader << genesis << Text(reader) << genesis << genesis << reader;
         QTest::newRow("album episode: one line")
             << albumEpisode() << QStringLiteral("引言") << QString() << QStringLiteral("引言") << Text()
             << QStringLiteral("引言") << QStringLiteral("引言") << QStringLiteral("罗马书");
