@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "audio_player.h"
+#include "models/song_texts.h"
 #include "mpris_player_adaptor.h"
 #include "mpris_root_adaptor.h"
 #include "playback_commands.h"
@@ -167,7 +168,7 @@ MprisService::Properties MprisService::properties() const
     // The model's length belongs to the audio the player holds.
     if (loaded && model.duration() && *model.duration() > Duration(0))
         m.lengthUs = toUs(*model.duration());
-    m.title = song->title.value_or(song->albumtitle.value_or(QString()));
+    m.title = SongTexts::playerTitle(*song);
     if (song->albumName && !song->albumName->isEmpty())
         m.album = *song->albumName;
     else if (model.currentAlbum())

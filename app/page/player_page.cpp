@@ -10,10 +10,10 @@
 
 #include <functional>
 
+#include "models/song_texts.h"
 #include "navigation/navigator.h"
 #include "page/playing_now_list.h"
 #include "providers/song_model.h"
-#include "screens/anims/record_cover.h"
 #include "screens/player/app_bar_larger_record.h"
 #include "screens/player/player.h"
 #include "screens/share_popup_menu_android.h"
@@ -32,18 +32,6 @@ constexpr int kQueueIconSize = 25;
 constexpr int kColumnMaxWidth = 640;
 constexpr int kTitleSize = 14;
 constexpr int kSubtitleSize = 12;
-
-QString songTitle(const Song &song)
-{
-    return song.title.value_or(song.albumtitle.value_or(QString()));
-}
-
-QString songSubtitle(const Song &song)
-{
-    if (song.artistName && !song.artistName->isEmpty())
-        return song.time ? *song.artistName + QLatin1Char('-') + *song.time : *song.artistName;
-    return song.albumName.value_or(QString());
-}
 
 // Shown through the rich-text path for its line height of 1.5; the font
 // (with its letter spacing) is the label's.
@@ -246,8 +234,8 @@ void PlayPage::rebuild()
     const std::optional<Song> song = m_model->currentSong();
     m_webPageButton->setVisible(song && hasSongHtml(*song));
     m_textPageButton->setVisible(song && song->textContent.has_value());
-    showText(m_titleLabel, song ? songTitle(*song) : QString());
-    showText(m_subtitleLabel, song ? songSubtitle(*song) : QString());
+    showText(m_titleLabel, song ? SongTexts::playerTitle(*song) : QString());
+    showText(m_subtitleLabel, song ? SongTexts::playerSubtitle(*song) : QString());
     updateShares(song);
 }
 
@@ -261,26 +249,17 @@ void PlayPage::updateShares(const std::optional<Song> &song)
     m_albumShareButton->setVisible(album);
     m_programmeShareButton->setVisible(programme);
 
-    if (album) {
-        SharePopupMenuAndroid *b = m_albumShareButton;
-        b->setAuthor(songTitle(*song));
-        b->setName(song->albumtitle.value_or(QString()));
+    const auto fill = [&song](SharePopupMenuAndroid *b, const SongTexts::Share &texts) {
+        b->setAuthor(texts.author);
+        b->setName(texts.name);
         b->setSrc(song->path);
-        b->setPoster(albumCoverUrl(m_model->currentAlbumCategory()));
+        b->setPoster(texts.poster);
         b->setSong(song);
-    }
-    if (programme) {
-        SharePopupMenuAndroid *b = m_programmeShareButton;
-        const QString time = song->time.value_or(QString());
-        b->setAuthor(song->title.value_or(song->artistName.value_or(QStringLiteral("-") + time)));
-        // Without a date the name is the speaker alone, as in the subtitle.
-        b->setName(song->artistName
-                ? (song->time ? *song->artistName + QStringLiteral("-") + time : *song->artistName)
-                : QString());
-        b->setSrc(song->path);
-        b->setPoster(song->avatarSq.value_or(programmeCoverUrl(*m_model->currentArtist())));
-        b->setSong(song);
-    }
+    };
+    if (album)
+        fill(m_albumShareButton, SongTexts::playerAlbumShare(*song, m_model->currentAlbumCategory()));
+    if (programme)
+        fill(m_programmeShareButton, SongTexts::playerProgrammeShare(*song, *m_model->currentArtist()));
 }
 
 void PlayPage::resizeEvent(QResizeEvent *event)

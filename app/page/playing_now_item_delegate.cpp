@@ -10,6 +10,7 @@
 
 #include <utility>
 
+#include "models/song_texts.h"
 #include "network_image_cache.h"
 #include "page/playing_now_list_model.h"
 #include "plugin_registry.h"
@@ -232,8 +233,8 @@ void PlayingNowItemDelegate::paint(
 
     // The text: one line, or a title over a smaller second line.
     const QRect text(left, card.top(), qMax(0, right - left), card.height());
-    const QString title = PlayingNowListModel::titleOf(song, programme);
-    const QString subtitle = PlayingNowListModel::subtitleOf(song, programme);
+    const QString title = SongTexts::queueTitle(song, programme);
+    const QString subtitle = SongTexts::queueSubtitle(song, programme);
     QFont titleFont = Theme::font(kTitleSize);
     if (!subtitle.isEmpty())
         titleFont.setWeight(QFont::Medium);

@@ -15,13 +15,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "models/song_texts.h"
 #include "navigation/navigator.h"
 #include "page/playing_now_list_model.h"
 #include "providers/song_model.h"
 #include "scope/scope.h"
 #include "screens/share_popup_menu_android.h"
 #include "screens/song_downloads.h"
-#include "screens/song_item.h"
 #include "utils/song_html.h"
 #include "widgets/material_icon.h"
 #include "widgets/theme.h"
@@ -262,7 +262,7 @@ void PlayingNowListPage::onControl(const QModelIndex &index, PlayingNowItemDeleg
             navigateHtmlView(this, song);
         break;
     case PlayingNowItemDelegate::Control::Download:
-        m_downloads->start(this, song, SongItem::downloadFileName(song));
+        m_downloads->start(this, song, SongTexts::downloadFileName(song));
         break;
     case PlayingNowItemDelegate::Control::Share:
         share(song);
@@ -276,10 +276,11 @@ void PlayingNowListPage::share(const Song &song)
 {
     // As the programme's own episode rows share it.
     SharePopupMenuAndroid *button = m_shareButton;
-    button->setAuthor(SongItem::titleText(song));
-    button->setName(SongItem::artistTime(song));
+    const SongTexts::Share texts = SongTexts::programmeRowShare(song, m_model->artist().value_or(Artist()));
+    button->setAuthor(texts.author);
+    button->setName(texts.name);
     button->setSrc(song.path);
-    button->setPoster(SongItem::sharePoster(song, m_model->artist().value_or(Artist())));
+    button->setPoster(texts.poster);
     button->setSong(song);
     button->setIsShareUrl(false);
     button->setShareUrl(QString());

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "models/song_texts.h"
 #include "providers/song_model.h"
-#include "screens/song_item.h"
 
 PlayingNowListModel::PlayingNowListModel(std::shared_ptr<SongModel> songModel, QObject *parent)
     : QAbstractListModel(parent)
@@ -20,20 +20,6 @@ int PlayingNowListModel::rowCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : int(m_songs.size());
 }
 
-QString PlayingNowListModel::titleOf(const Song &song, bool programmeQueue)
-{
-    if (programmeQueue || song.artistId)
-        return SongItem::titleText(song);
-    return song.title.value_or(song.albumtitle.value_or(QString()));
-}
-
-QString PlayingNowListModel::subtitleOf(const Song &song, bool programmeQueue)
-{
-    if (programmeQueue || song.artistId)
-        return SongItem::artistTime(song);
-    return QString();
-}
-
 bool PlayingNowListModel::isCurrent(int row) const
 {
     return m_currentId && m_songs.at(row).id == *m_currentId;
@@ -47,16 +33,16 @@ QVariant PlayingNowListModel::data(const QModelIndex &index, int role) const
     const bool programme = isProgrammeQueue();
     switch (role) {
     case Qt::DisplayRole:
-        return titleOf(song, programme);
+        return SongTexts::queueTitle(song, programme);
     case SubtitleRole:
-        return subtitleOf(song, programme);
+        return SongTexts::queueSubtitle(song, programme);
     case IsCurrentRole:
         return isCurrent(index.row());
     case PositionRole:
         return index.row() + 1;
     case Qt::AccessibleTextRole: {
-        const QString subtitle = subtitleOf(song, programme);
-        const QString title = titleOf(song, programme);
+        const QString subtitle = SongTexts::queueSubtitle(song, programme);
+        const QString title = SongTexts::queueTitle(song, programme);
         const QString text = subtitle.isEmpty() ? title : title + QStringLiteral(", ") + subtitle;
         return isCurrent(index.row()) ? QStringLiteral("正在播放: ") + text : text;
     }

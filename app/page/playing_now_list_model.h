@@ -19,7 +19,7 @@ class PlayingNowListModel : public QAbstractListModel
     Q_OBJECT
 public:
     enum Role {
-        // Qt::DisplayRole: the first line of the row.
+        // Qt::DisplayRole: the first line of the row (SongTexts::queueTitle).
         SubtitleRole = Qt::UserRole + 1, // second line, or empty for a one-line row
         IsCurrentRole, // the entry's id is the current entry's id
         PositionRole, // 1-based place in the queue
@@ -40,13 +40,6 @@ public:
     const std::optional<Artist> &artist() const { return m_artist; }
     // Whether some row has a second line: rows share one height.
     bool hasTwoLineRows() const { return m_twoLineRows; }
-
-    // The row texts of an entry: programme rows read as the programme's
-    // episode rows; album rows give one line (title, else album title), or
-    // two like a programme row when the entry belongs to a programme.
-    static QString titleOf(const Song &song, bool programmeQueue);
-    // Empty for a one-line row.
-    static QString subtitleOf(const Song &song, bool programmeQueue);
 
 private:
     void sync();

@@ -10,10 +10,11 @@
 #include "bloc/overloaded.h"
 #include "blocs/song_bloc.h"
 #include "scope/scope.h"
-#include "screens/album_songs_item_list.h"
 #include "screens/page_app_bar.h"
 #include "screens/player/app_bar_record.h"
 #include "screens/share_popup_menu_android.h"
+#include "screens/show_song_play_page.h"
+#include "screens/song_item_list.h"
 #include "widgets/state_view.h"
 
 const QString AlbumDetailPage::errorText = QStringLiteral("Something went wrong");
@@ -36,7 +37,11 @@ AlbumDetailPage::AlbumDetailPage(Album album, std::optional<AlbumCategory> album
     setObjectName(QStringLiteral("albumDetailPage"));
     setAutoFillBackground(true);
 
-    m_list = new AlbumSongsItemList;
+    m_list = new SongItemList(SongItem::Options::album());
+    m_list->setOnTap([this](int index) {
+        // The list is shared, not copied: the new queue holds it.
+        showSongPlayPage(this, m_list->songs(), index, std::nullopt, m_album, m_albumCategory);
+    });
     m_states = new StateView(this);
     m_states->setLoadedView(m_list);
     m_states->setErrorText(errorText);
@@ -58,7 +63,7 @@ AlbumDetailPage::AlbumDetailPage(Album album, std::optional<AlbumCategory> album
     m_states->follow(bloc,
         Overloaded { [](const SongLoading &) { return StateView::Face::Loading; },
             [this](const SongLoaded &s) {
-                m_list->setSongs(s.songs, m_album, m_albumCategory);
+                m_list->setSongs(s.songs, m_albumCategory);
                 return StateView::Face::Loaded;
             },
             [](const SongError &) { return StateView::Face::Error; },
@@ -85,7 +90,6 @@ QWidget *AlbumDetailPage::buildTopBar()
     bar->addTrailing(m_record);
     return bar;
 }
-
 
 QString AlbumDetailPage::_getAlbumShareUrl(const Album &album, const CdnSettings &cdn)
 {

@@ -9,16 +9,16 @@
 #include "models/album.h"
 #include "models/album_category.h"
 
-class AlbumSongsItemList;
 class AppBarRecord;
 class SharePopupMenuAndroid;
+class SongItemList;
 class StateView;
 
 // One album: a bar with its name, the share button (the album's share
 // address) and the small record, and below it the album's episodes as
 // rows, loaded by the screen's episode processor when the page is made: a
 // spinner meanwhile, "Something went wrong" in red when they cannot be
-// loaded.
+// loaded. A tap on a row plays the album's list from that episode.
 class AlbumDetailPage : public QWidget
 {
     Q_OBJECT
@@ -32,7 +32,7 @@ public:
     const Album &album() const { return m_album; }
     const std::optional<AlbumCategory> &albumCategory() const { return m_albumCategory; }
     StateView *states() const { return m_states; }
-    AlbumSongsItemList *songList() const { return m_list; }
+    SongItemList *songList() const { return m_list; }
     SharePopupMenuAndroid *shareButton() const { return m_shareButton; }
     AppBarRecord *record() const { return m_record; }
 
@@ -50,7 +50,7 @@ private:
     const Album m_album;
     const std::optional<AlbumCategory> m_albumCategory;
     StateView *m_states = nullptr;
-    AlbumSongsItemList *m_list = nullptr;
+    SongItemList *m_list = nullptr;
     SharePopupMenuAndroid *m_shareButton = nullptr;
     AppBarRecord *m_record = nullptr;
 };

@@ -6,7 +6,6 @@
 #include <QImage>
 #include <QLabel>
 #include <QMetaObject>
-#include <QStringList>
 #include <QRegularExpression>
 #include <QTextBrowser>
 #include <QTextDocument>
@@ -19,6 +18,7 @@
 #include <cmath>
 #include <optional>
 
+#include "models/song_texts.h"
 #include "navigation/navigator.h"
 #include "widgets/material_icon.h"
 #include "widgets/theme.h"
@@ -168,16 +168,9 @@ SongHtmlTextPage::~SongHtmlTextPage() = default;
 
 QString SongHtmlTextPage::titleFor(const Song &song)
 {
-    if (song.title && !song.title->isEmpty())
-        return *song.title;
-    QStringList parts;
-    if (song.artistName && !song.artistName->isEmpty())
-        parts << *song.artistName;
-    if (song.time && !song.time->isEmpty())
-        parts << *song.time;
-    if (!parts.isEmpty())
-        return parts.join(QLatin1Char('-'));
-    return song.albumtitle.value_or(QString());
+    // As the programme's row names it, else by its album title.
+    const QString title = SongTexts::title(song);
+    return title.isEmpty() ? song.albumtitle.value_or(QString()) : title;
 }
 
 void SongHtmlTextPage::back()

@@ -1,12 +1,6 @@
 #include "song_item.h"
 
-#include <QEvent>
-#include <QFontMetrics>
 #include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QProgressBar>
 #include <QToolButton>
 #include <QUrl>
@@ -15,9 +9,11 @@
 #include <algorithm>
 #include <utility>
 
-#include "config/global_cdn_config.h"
+#include "navigation/navigator.h"
+#include "screens/elided_label.h"
 #include "screens/share_popup_menu_android.h"
 #include "screens/song_downloads.h"
+#include "screens/song_html_text_page.h"
 #include "utils/song_html.h"
 #include "widgets/material_icon.h"
 #include "widgets/network_avatar.h"
@@ -27,66 +23,18 @@ const QString SongItem::webPageTip = QStringLiteral("打开网页");
 const QString SongItem::downloadTip = QStringLiteral("下载音频");
 const QString SongItem::cancelDownloadTip = QStringLiteral("取消下载");
 const QString SongItem::shareTip = QStringLiteral("分享");
+const QString SongItem::textTip = QStringLiteral("查看文字稿");
 
 namespace {
 
 constexpr int kAvatarSize = 40;
 constexpr int kIconSize = 24;
 constexpr int kMinRowHeight = 64;
-constexpr qreal kCardRadius = 8.0;
 
 bool hasText(const std::optional<QString> &s)
 {
     return s && !s->isEmpty();
 }
-
-// One line of text, cut with "…" to the width it gets. The full text is its
-// accessible name (screen readers read all of it) and, when cut, its tooltip.
-class ElidedLabel : public QLabel
-{
-public:
-    explicit ElidedLabel(QWidget *parent)
-        : QLabel(parent)
-    {
-        setTextFormat(Qt::PlainText); // titles are never markup
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    }
-
-    void setFullText(const QString &text)
-    {
-        // Line breaks in a title would break the one-line row.
-        m_full = text.simplified();
-        setAccessibleName(m_full);
-        updateElided();
-    }
-
-    QSize sizeHint() const override
-    {
-        const QMargins m = contentsMargins();
-        return QSize(fontMetrics().horizontalAdvance(m_full) + m.left() + m.right(),
-            fontMetrics().height() + m.top() + m.bottom());
-    }
-    QSize minimumSizeHint() const override { return QSize(0, sizeHint().height()); }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QLabel::resizeEvent(event);
-        updateElided();
-    }
-
-private:
-    void updateElided()
-    {
-        const QString shown
-            = fontMetrics().elidedText(m_full, Qt::ElideRight, qMax(0, contentsRect().width()));
-        if (text() != shown)
-            setText(shown);
-        setToolTip(shown == m_full ? QString() : m_full);
-    }
-
-    QString m_full;
-};
 
 QToolButton *makeIconButton(QWidget *parent, const QString &name, const QString &icon, const QString &tip)
 {
@@ -104,11 +52,17 @@ QToolButton *makeIconButton(QWidget *parent, const QString &name, const QString 
 
 } // namespace
 
-SongItem::SongItem(Song song, Artist artist, TapAction onTap, QWidget *parent)
-    : QFrame(parent)
+SongItem::SongItem(Options options, QWidget *parent)
+    : TappableCard(parent)
+    , m_options(options)
 {
     build();
-    bind(std::move(song), std::move(artist), std::move(onTap));
+}
+
+SongItem::SongItem(Song song, Artist artist, TapAction onTap, QWidget *parent)
+    : SongItem(Options::programme(), parent)
+{
+    bind(std::move(song), artist, std::move(onTap));
 }
 
 SongItem::~SongItem() = default;
@@ -116,34 +70,34 @@ SongItem::~SongItem() = default;
 void SongItem::build()
 {
     setObjectName(QStringLiteral("songItem"));
-    setCursor(Qt::PointingHandCursor);
-    // Tab reaches the card (Enter or Space taps it); a click does not leave
-    // a focus ring behind.
-    setFocusPolicy(Qt::TabFocus);
-    setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     const ColorScheme &scheme = Theme::current();
+    const bool programme = m_options.texts == Options::Texts::Programme;
 
-    m_avatar = new NetworkAvatar(kAvatarSize, this);
-    m_avatar->setObjectName(QStringLiteral("avatar"));
+    if (m_options.artwork) {
+        m_avatar = new NetworkAvatar(kAvatarSize, this);
+        m_avatar->setObjectName(QStringLiteral("avatar"));
+    }
 
-    auto *title = new ElidedLabel(this);
-    title->setObjectName(QStringLiteral("titleLabel"));
-    title->setFont(Theme::font(15));
-    QPalette titlePalette = title->palette();
+    m_title = new ElidedLabel(this);
+    m_title->setObjectName(QStringLiteral("titleLabel"));
+    // An album's rows are denser, their title a little stronger.
+    QFont titleFont = Theme::font(programme ? 15 : 14);
+    if (!programme)
+        titleFont.setWeight(QFont::Medium);
+    m_title->setFont(titleFont);
+    QPalette titlePalette = m_title->palette();
     titlePalette.setColor(QPalette::WindowText, scheme.onSurface);
-    title->setPalette(titlePalette);
-    m_title = title;
+    m_title->setPalette(titlePalette);
 
-    auto *subtitle = new ElidedLabel(this);
-    subtitle->setObjectName(QStringLiteral("subtitleLabel"));
-    subtitle->setFont(Theme::font(12));
-    QPalette subtitlePalette = subtitle->palette();
+    m_subtitle = new ElidedLabel(this);
+    m_subtitle->setObjectName(QStringLiteral("subtitleLabel"));
+    m_subtitle->setFont(Theme::font(12));
+    QPalette subtitlePalette = m_subtitle->palette();
     QColor dimmed = scheme.onSurface;
     dimmed.setAlpha(170);
     subtitlePalette.setColor(QPalette::WindowText, dimmed);
-    subtitle->setPalette(subtitlePalette);
-    m_subtitle = subtitle;
+    m_subtitle->setPalette(subtitlePalette);
 
     // A thin bar under the texts; its place is kept while no download runs,
     // so rows keep one height.
@@ -163,16 +117,23 @@ void SongItem::build()
             .arg(track.name(QColor::HexArgb), scheme.secondary.name()));
     m_progress->hide();
 
+    // The web page and the text share their icon; the tooltips tell them apart.
     m_webPageButton
         = makeIconButton(this, QStringLiteral("webPageButton"), QStringLiteral("text_fields"), webPageTip);
     m_downloadButton = makeIconButton(
         this, QStringLiteral("downloadButton"), QStringLiteral("file_download"), downloadTip);
+    // Shown only while this episode's download runs.
     m_cancelButton = makeIconButton(
         this, QStringLiteral("cancelDownloadButton"), QStringLiteral("close"), cancelDownloadTip);
     m_cancelButton->hide();
     m_shareButton = new SharePopupMenuAndroid(this);
     m_shareButton->setAccessibleName(shareTip);
     m_shareButton->setFocusPolicy(Qt::TabFocus);
+    if (m_options.textPageButton) {
+        m_textButton
+            = makeIconButton(this, QStringLiteral("textButton"), QStringLiteral("text_fields"), textTip);
+        connect(m_textButton, &QToolButton::clicked, this, &SongItem::openTextPage);
+    }
 
     connect(m_webPageButton, &QToolButton::clicked, this, &SongItem::openWebPage);
     connect(m_downloadButton, &QToolButton::clicked, this, &SongItem::startDownload);
@@ -180,6 +141,7 @@ void SongItem::build()
         if (m_downloads)
             m_downloads->cancel(m_song.id);
     });
+    connect(this, &TappableCard::tapped, this, &SongItem::tap);
 
     auto *texts = new QVBoxLayout;
     texts->setContentsMargins(0, 0, 0, 0);
@@ -198,51 +160,73 @@ void SongItem::build()
     buttons->addWidget(m_downloadButton);
     buttons->addWidget(m_cancelButton);
     buttons->addWidget(m_shareButton);
+    if (m_textButton)
+        buttons->addWidget(m_textButton);
 
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 8, 4, 8);
+    row->setContentsMargins(m_avatar ? 12 : 16, 8, 4, 8);
     row->setSpacing(12);
-    row->addWidget(m_avatar, 0, Qt::AlignVCenter);
+    if (m_avatar)
+        row->addWidget(m_avatar, 0, Qt::AlignVCenter);
     row->addLayout(texts, 1);
     row->addLayout(buttons);
 
-    // One height for every row, with or without artwork: lists place rows
-    // by index.
+    // One height for every row, with or without artwork or a second line:
+    // lists place rows by index.
     setFixedHeight(qMax(kMinRowHeight, row->sizeHint().height()));
+    // Until an episode with artwork is bound.
+    if (m_avatar)
+        m_avatar->hide();
 }
 
-void SongItem::bind(Song song, Artist artist, TapAction onTap)
+void SongItem::bind(Song song, const Artist &artist, TapAction onTap)
+{
+    const SongTexts::Share share = SongTexts::programmeRowShare(song, artist);
+    present(std::move(song), share, std::move(onTap));
+}
+
+void SongItem::bind(Song song, const std::optional<AlbumCategory> &albumCategory, TapAction onTap)
+{
+    const SongTexts::Share share = SongTexts::albumRowShare(song, albumCategory);
+    present(std::move(song), share, std::move(onTap));
+}
+
+void SongItem::present(Song song, const SongTexts::Share &share, TapAction onTap)
 {
     m_song = std::move(song);
-    m_artist = std::move(artist);
     m_onTap = std::move(onTap);
-    m_pressed = false;
-    refresh();
-}
+    resetPress();
 
-void SongItem::refresh()
-{
-    if (hasText(m_song.avatarSq)) {
-        m_avatar->setUrl(QUrl(*m_song.avatarSq));
-        m_avatar->show();
-    } else {
-        m_avatar->setUrl(QUrl());
-        m_avatar->hide();
+    if (m_avatar) {
+        if (hasText(m_song.avatarSq)) {
+            m_avatar->setUrl(QUrl(*m_song.avatarSq));
+            m_avatar->show();
+        } else {
+            m_avatar->setUrl(QUrl());
+            m_avatar->hide();
+        }
     }
 
-    const QString title = titleText(m_song);
-    const QString subtitle = artistTime(m_song);
-    static_cast<ElidedLabel *>(m_title)->setFullText(title);
-    static_cast<ElidedLabel *>(m_subtitle)->setFullText(subtitle);
+    const bool programme = m_options.texts == Options::Texts::Programme;
+    const QString title = programme ? SongTexts::title(m_song) : SongTexts::albumRowTitle(m_song);
+    // A programme's row keeps its second line even when it is empty.
+    const std::optional<QString> subtitle = programme
+        ? std::optional<QString>(SongTexts::programmeAndDate(m_song))
+        : SongTexts::albumRowSubtitle(m_song);
+    m_title->setFullText(title);
+    m_subtitle->setFullText(subtitle.value_or(QString()));
+    m_subtitle->setVisible(subtitle.has_value());
     setAccessibleName(title);
-    setAccessibleDescription(subtitle);
+    setAccessibleDescription(subtitle.value_or(QString()));
 
     m_webPageButton->setVisible(hasSongHtml(m_song));
+    if (m_textButton)
+        m_textButton->setVisible(m_song.textContent.has_value());
 
-    m_shareButton->setAuthor(title);
-    m_shareButton->setName(subtitle);
+    m_shareButton->setAuthor(share.author);
+    m_shareButton->setName(share.name);
     m_shareButton->setSrc(m_song.path);
-    m_shareButton->setPoster(sharePoster(m_song, m_artist));
+    m_shareButton->setPoster(share.poster);
     m_shareButton->setSong(m_song);
     m_shareButton->setIsShareUrl(false);
     m_shareButton->setShareUrl(QString());
@@ -293,7 +277,11 @@ void SongItem::refreshDownload()
 
 QList<QWidget *> SongItem::focusChain() const
 {
-    return { const_cast<SongItem *>(this), m_webPageButton, m_downloadButton, m_cancelButton, m_shareButton };
+    QList<QWidget *> chain { const_cast<SongItem *>(this), m_webPageButton, m_downloadButton, m_cancelButton,
+        m_shareButton };
+    if (m_textButton)
+        chain << m_textButton;
+    return chain;
 }
 
 void SongItem::openWebPage()
@@ -304,9 +292,20 @@ void SongItem::openWebPage()
     navigateHtmlView(this, m_song);
 }
 
+void SongItem::openTextPage()
+{
+    Navigator *navigator = Navigator::of(this);
+    if (!navigator)
+        return;
+    navigator->push(PageRoute { new SongHtmlTextPage(m_song), QString(), PageTransition::Standard });
+}
+
 void SongItem::startDownload()
 {
-    downloads()->start(this, m_song, downloadFileName(m_song));
+    const QString fileName = m_options.texts == Options::Texts::Programme
+        ? SongTexts::downloadFileName(m_song)
+        : SongTexts::albumDownloadFileName(m_song);
+    downloads()->start(this, m_song, fileName);
 }
 
 void SongItem::tap()
@@ -315,101 +314,4 @@ void SongItem::tap()
     const TapAction action = m_onTap;
     if (action)
         action();
-}
-
-bool SongItem::event(QEvent *event)
-{
-    switch (event->type()) {
-    case QEvent::HoverEnter:
-    case QEvent::HoverLeave:
-    case QEvent::FocusIn:
-    case QEvent::FocusOut:
-        update();
-        break;
-    default:
-        break;
-    }
-    return QFrame::event(event);
-}
-
-void SongItem::paintEvent(QPaintEvent *)
-{
-    const ColorScheme &scheme = Theme::current();
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(hasFocus() ? QPen(scheme.secondary, 1.5) : Qt::NoPen);
-    painter.setBrush(underMouse() ? scheme.surface.lighter(115) : scheme.surface);
-    painter.drawRoundedRect(card, kCardRadius, kCardRadius);
-}
-
-void SongItem::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton) {
-        QFrame::mousePressEvent(event);
-        return;
-    }
-    m_pressed = true;
-    event->accept();
-}
-
-void SongItem::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton || !m_pressed) {
-        QFrame::mouseReleaseEvent(event);
-        return;
-    }
-    m_pressed = false;
-    event->accept();
-    // Released outside the card: the press is taken back.
-    if (rect().contains(event->position().toPoint()))
-        tap();
-}
-
-void SongItem::keyPressEvent(QKeyEvent *event)
-{
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Space:
-        event->accept();
-        tap();
-        return;
-    default:
-        // Arrows and paging go on to the list.
-        QFrame::keyPressEvent(event);
-    }
-}
-
-QString SongItem::artistTime(const Song &song)
-{
-    QStringList parts;
-    if (hasText(song.artistName))
-        parts << *song.artistName;
-    if (hasText(song.time))
-        parts << *song.time;
-    return parts.join(QLatin1Char('-'));
-}
-
-QString SongItem::titleText(const Song &song)
-{
-    return hasText(song.title) ? *song.title : artistTime(song);
-}
-
-std::optional<QString> SongItem::sharePoster(const Song &song, const Artist &artist)
-{
-    if (hasText(song.avatarSq))
-        return song.avatarSq;
-    if (artist.artMedium)
-        return QStringLiteral("https://") + GlobalCdnConfig::settings().img + QLatin1Char('/')
-            + artist.shortName + QStringLiteral(".png");
-    return std::nullopt;
-}
-
-QString SongItem::downloadFileName(const Song &song)
-{
-    QString base = artistTime(song);
-    if (base.isEmpty())
-        base = hasText(song.title) ? *song.title : QString::number(song.id);
-    return base + QStringLiteral(".mp3");
 }

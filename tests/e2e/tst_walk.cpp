@@ -63,8 +63,6 @@
 #include "screens/album_category_item.h"
 #include "screens/album_detail_page.h"
 #include "screens/album_detail_screen.h"
-#include "screens/album_songs_item.h"
-#include "screens/album_songs_item_list.h"
 #include "screens/anims/rotate_record_simple.h"
 #include "screens/artist_detail_page.h"
 #include "screens/artist_detail_screen.h"
@@ -784,7 +782,7 @@ private Q_SLOTS:
         QCOMPARE(qint64(episodes.size()), album.songCount);
         for (const Song &song : episodes)
             QCOMPARE(song.albumId, std::optional<qint64>(album.id));
-        AlbumSongsItem *row = nullptr;
+        SongItem *row = nullptr;
         QTRY_VERIFY((row = detail->songList()->rowAt(0)) && row->isVisible());
         tap(row);
 

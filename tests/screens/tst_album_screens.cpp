@@ -48,14 +48,13 @@
 #include "screens/album_category_screen.h"
 #include "screens/album_detail_page.h"
 #include "screens/album_detail_screen.h"
-#include "screens/album_song_item.h"
-#include "screens/album_songs_item.h"
-#include "screens/album_songs_item_list.h"
 #include "screens/elided_label.h"
 #include "screens/player/app_bar_record.h"
 #include "screens/share_popup_menu_android.h"
 #include "screens/song_downloads.h"
 #include "screens/song_html_text_page.h"
+#include "screens/song_item.h"
+#include "screens/song_item_list.h"
 #include "support/fake_share_sheet.h"
 #include "support/test_host.h"
 #include "utils/path_resolution.h"
@@ -756,7 +755,7 @@ private Q_SLOTS:
             = withCategory ? std::optional<AlbumCategory>(sermons()) : std::nullopt;
         auto *page = pageOf<AlbumDetailPage>(push(new AlbumDetailScreen(opened, category)));
         QTRY_COMPARE(page->states()->face(), StateView::Face::Loaded);
-        AlbumSongsItem *tapped = page->songList()->rowAt(row);
+        SongItem *tapped = page->songList()->rowAt(row);
         QVERIFY(tapped);
 
         QTest::mouseClick(tapped, Qt::LeftButton, {}, titleSpot(tapped));
@@ -811,23 +810,21 @@ private Q_SLOTS:
             s.time = QStringLiteral("2024-03-15");
         }
         QWidget window;
-        window.resize(480, 200);
+        window.resize(480, 100);
         int taps = 0;
-        auto *row = new AlbumSongsItem(s, 0, { s }, album(12, "甲"), sermons(), &window);
-        auto *plain = new AlbumSongItem(
-            s, [&taps] { ++taps; }, &window);
+        auto *row = new SongItem(SongItem::Options::album(), &window);
+        row->bind(s, sermons(), [&taps] { ++taps; });
         row->setGeometry(0, 0, 480, row->height());
-        plain->setGeometry(0, 100, 480, plain->height());
         window.show();
 
-        for (QWidget *w : { static_cast<QWidget *>(row), static_cast<QWidget *>(plain) }) {
-            QCOMPARE(w->findChild<ElidedLabel *>("titleLabel")->fullText(), first);
-            auto *subtitle = w->findChild<ElidedLabel *>("subtitleLabel");
-            QCOMPARE(subtitle->isVisible(), second.has_value());
-            if (second)
-                QCOMPARE(subtitle->fullText(), *second);
-        }
-        QTest::mouseClick(plain, Qt::LeftButton, {}, titleSpot(plain));
+        QCOMPARE(row->findChild<ElidedLabel *>("titleLabel")->fullText(), first);
+        auto *subtitle = row->findChild<ElidedLabel *>("subtitleLabel");
+        QCOMPARE(subtitle->isVisible(), second.has_value());
+        if (second)
+            QCOMPARE(subtitle->fullText(), *second);
+        // No picture on an album's row, whatever the episode has.
+        QVERIFY(!row->findChild<QWidget *>("avatar"));
+        QTest::mouseClick(row, Qt::LeftButton, {}, titleSpot(row));
         QCOMPARE(taps, 1);
     }
 
@@ -861,7 +858,8 @@ private Q_SLOTS:
             = withCategory ? std::optional<AlbumCategory>(sermons()) : std::nullopt;
         QWidget window;
         window.resize(480, 100);
-        auto *row = new AlbumSongsItem(s, 0, { s }, album(12, "甲"), category, &window);
+        auto *row = new SongItem(SongItem::Options::album(), &window);
+        row->bind(s, category, {});
         row->setGeometry(0, 0, 480, row->height());
         window.show();
 
@@ -898,8 +896,8 @@ private Q_SLOTS:
         Song noAddress = song(10);
         noAddress.path = m_host.origin(kMedia) + QStringLiteral("/a/abc.mp3");
         noAddress.hasArtistHtml = true;
-        auto *list = new AlbumSongsItemList;
-        push(list)->setSongs({ s, noAddress }, album(12, "甲"), sermons());
+        auto *list = new SongItemList(SongItem::Options::album());
+        push(list)->setSongs({ s, noAddress }, sermons());
         QTRY_VERIFY(list->rowAt(1));
 
         // No digits in the file name: no page to open, although it has the flag.
@@ -937,8 +935,8 @@ private Q_SLOTS:
         Song s = song(21);
         s.albumtitle = albumtitle;
         s.title = QStringLiteral("引言");
-        auto *list = new AlbumSongsItemList;
-        push(list)->setSongs({ s }, album(12, "甲"), sermons());
+        auto *list = new SongItemList(SongItem::Options::album());
+        push(list)->setSongs({ s }, sermons());
         QTRY_VERIFY(list->rowAt(0));
         auto *toasts = ToastLayer::of(list);
         QVERIFY(toasts);
@@ -973,8 +971,8 @@ private Q_SLOTS:
         m_host.serve(kMedia, "/a/22.mp3", slow);
         Song s = song(22);
         s.title = QStringLiteral("慢");
-        auto *list = new AlbumSongsItemList;
-        push(list)->setSongs({ s }, album(12, "甲"), sermons());
+        auto *list = new SongItemList(SongItem::Options::album());
+        push(list)->setSongs({ s }, sermons());
         QTRY_VERIFY(list->rowAt(0));
         auto *cancel = list->rowAt(0)->findChild<QToolButton *>("cancelDownloadButton");
         QVERIFY(cancel);
@@ -1000,19 +998,19 @@ private Q_SLOTS:
         m_host.serve(kCatalogHost, "/99.json", Answer::json(dump(songsJson(100000, 10000))));
         auto *page = pageOf<AlbumDetailPage>(push(new AlbumDetailScreen(album(99, "万"), sermons())));
         QTRY_COMPARE_WITH_TIMEOUT(page->states()->face(), StateView::Face::Loaded, 20000);
-        AlbumSongsItemList *list = page->songList();
+        SongItemList *list = page->songList();
         QCOMPARE(list->count(), 10000);
         const int stride = list->rowHeight() + RecyclingRowList::rowGap;
         QVERIFY(list->rowWidgetCount() <= list->viewport()->height() / stride + 2);
-        QCOMPARE(page->findChildren<AlbumSongsItem *>().size(), list->rowWidgetCount());
+        QCOMPARE(page->findChildren<SongItem *>().size(), list->rowWidgetCount());
 
         list->scrollToIndex(5000);
         QCOMPARE(list->firstVisibleIndex(), 5000);
         QVERIFY(!list->rowAt(0));
-        AlbumSongsItem *deep = list->rowAt(5000);
+        SongItem *deep = list->rowAt(5000);
         QVERIFY(deep);
         QCOMPARE(deep->song().id, 105000);
-        QCOMPARE(page->findChildren<AlbumSongsItem *>().size(), list->rowWidgetCount());
+        QCOMPARE(page->findChildren<SongItem *>().size(), list->rowWidgetCount());
 
         QTest::mouseClick(deep, Qt::LeftButton, {}, titleSpot(deep));
         QCOMPARE(m_model->length(), 10000);

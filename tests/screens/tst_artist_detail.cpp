@@ -26,6 +26,7 @@
 #include "../utils/fake_url_launcher.h"
 #include "blocs/abp_mark_bloc.h"
 #include "config/global_cdn_config.h"
+#include "models/song_texts.h"
 #include "navigation/navigator.h"
 #include "page/player_page.h"
 #include "providers/song_model.h"
@@ -639,7 +640,7 @@ private Q_SLOTS:
         QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(m_navigator.get(), middle));
 
         QTRY_COMPARE(m_sheet->calls.size(), 1);
-        QCOMPARE(m_sheet->calls[0].subject, SongItem::titleText(list->songs().last()));
+        QCOMPARE(m_sheet->calls[0].subject, SongTexts::title(list->songs().last()));
     }
 
     // A long programme: rows exist only for what is on screen, and a row far

@@ -27,6 +27,7 @@
 #include "config/global_cdn_config.h"
 #include "kesapp_api/kesapp_api_client.h"
 #include "kesapp_repository/kesapp_repository.h"
+#include "models/song_texts.h"
 #include "navigation/navigator.h"
 #include "plugin_registry.h"
 #include "providers/song_model.h"
@@ -632,7 +633,7 @@ private Q_SLOTS:
             // episode, and one mark.
             const Song song = static_cast<SongItemList *>(list)->songs().last();
             QCOMPARE(song.id, 30);
-            QTRY_COMPARE(m_sheet->subjects, QStringList { SongItem::titleText(song) });
+            QTRY_COMPARE(m_sheet->subjects, QStringList { SongTexts::title(song) });
             QTRY_COMPARE(m_host.requestsTo(kCount, kSongShared).size(), 1);
             break;
         }

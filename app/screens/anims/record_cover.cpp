@@ -1,24 +1,16 @@
 #include "record_cover.h"
 
+#include "models/song_texts.h"
 #include "providers/song_model.h"
-
-namespace {
-
-QString imageUrl(const CdnSettings &cdn, const QString &name)
-{
-    return QStringLiteral("https://") + cdn.img + QLatin1Char('/') + name;
-}
-
-} // namespace
 
 QString albumCoverUrl(const std::optional<AlbumCategory> &category, const CdnSettings &cdn)
 {
-    return category ? imageUrl(cdn, category->image) : imageUrl(cdn, QStringLiteral("qvsn.png"));
+    return SongTexts::albumCoverUrl(category, cdn);
 }
 
 QString programmeCoverUrl(const Artist &artist, const CdnSettings &cdn)
 {
-    return imageUrl(cdn, artist.shortName + QStringLiteral(".png"));
+    return SongTexts::programmeCoverUrl(artist, cdn);
 }
 
 QString recordCoverUrl(const SongModel &model, const CdnSettings &cdn)
