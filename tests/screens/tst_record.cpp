@@ -21,12 +21,12 @@
 #include "providers/song_model.h"
 #include "qt/images/qt_network_image_cache.h"
 #include "scope/scope.h"
-#include "screens/anims/record_cover.h"
 #include "screens/anims/rotate_record_simple.h"
 #include "screens/player/app_bar_larger_record.h"
 #include "screens/player/app_bar_record.h"
 #include "support/await.h"
 #include "support/test_host.h"
+#include "utils/record_cover.h"
 
 using namespace std::chrono_literals;
 

@@ -19,7 +19,7 @@
 #include "plugin_registry.h"
 #include "providers/song_model.h"
 #include "scope/scope.h"
-#include "screens/anims/record_cover.h"
+#include "utils/record_cover.h"
 
 namespace {
 
