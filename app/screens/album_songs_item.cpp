@@ -8,13 +8,12 @@
 #include <algorithm>
 #include <utility>
 
-#include "navigation/navigator.h"
+#include "navigation/screen_door.h"
 #include "screens/album_category_item.h"
 #include "screens/elided_label.h"
 #include "screens/share_popup_menu_android.h"
 #include "screens/show_song_play_page.h"
 #include "screens/song_downloads.h"
-#include "screens/song_html_text_page.h"
 #include "screens/song_item.h"
 #include "utils/song_html.h"
 #include "widgets/material_icon.h"
@@ -250,10 +249,7 @@ void AlbumSongsItem::openWebPage()
 
 void AlbumSongsItem::openTextPage()
 {
-    Navigator *navigator = Navigator::of(this);
-    if (!navigator)
-        return;
-    navigator->push(PageRoute { new SongHtmlTextPage(m_song), QString(), PageTransition::Standard });
+    ScreenDoor::openTextPage(this, m_song);
 }
 
 void AlbumSongsItem::startDownload()
