@@ -14,6 +14,7 @@
 
 #include "../providers/fake_audio_player.h"
 #include "config/global_cdn_config.h"
+#include "config/register_screens.h"
 #include "navigation/navigator.h"
 #include "page/player_page.h"
 #include "platform/temp_path_provider.h"
@@ -129,6 +130,7 @@ class TestRecord : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
+        registerScreenFactories();
         QVERIFY(m_host.start());
         QVERIFY(m_root.isValid());
         FakeAudioPlayerPlugin::install();
