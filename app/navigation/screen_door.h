@@ -9,8 +9,8 @@ class QWidget;
 // The one way a screen opens another: each open function pushes the new
 // screen, with the standard transition, onto the navigator that from sits
 // on, and returns it. Nothing is made, and nullptr returned, when from is
-// on no navigator or the screen has no factory (that one says so once in
-// the log).
+// on no navigator or the screen has no factory; the missing factory is
+// logged as a warning.
 class ScreenDoor
 {
 public:
