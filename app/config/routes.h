@@ -5,8 +5,9 @@
 class Router;
 
 // The route table: the names links into the app use, and what each opens.
-// Inside the app screens open one another directly; these names are the
-// entry points that match the links of the web edition.
+// Inside the app screens open one another through the screen door
+// (navigation/screen_door.h); these names are the entry points that match
+// the links of the web edition.
 class Routes
 {
 public:

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "navigation/navigator.h"
+#include "navigation/screen_door.h"
 #include "page/player_page.h"
 #include "playback_commands.h"
 #include "providers/song_model.h"
@@ -181,7 +182,7 @@ void AppShortcuts::openSearch()
 {
     if (!m_navigator || qobject_cast<SearchPage *>(m_navigator->currentPage()))
         return;
-    m_navigator->push(PageRoute { new SearchPage, QString(), PageTransition::Standard });
+    ScreenDoor::openSearch(m_navigator);
 }
 
 void AppShortcuts::seekBy(std::chrono::milliseconds delta)

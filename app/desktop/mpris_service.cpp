@@ -15,7 +15,7 @@
 #include "mpris_root_adaptor.h"
 #include "playback_commands.h"
 #include "providers/song_model.h"
-#include "screens/anims/record_cover.h"
+#include "utils/record_cover.h"
 
 const QString MprisService::serviceBaseName = QStringLiteral("org.mpris.MediaPlayer2.lumora");
 const QString MprisService::objectPath = QStringLiteral("/org/mpris/MediaPlayer2");

@@ -12,13 +12,14 @@
 
 #include "models/song_texts.h"
 #include "navigation/navigator.h"
+#include "navigation/screen_door.h"
 #include "page/playing_now_list.h"
 #include "providers/song_model.h"
 #include "screens/player/app_bar_larger_record.h"
 #include "screens/player/player.h"
 #include "screens/share_popup_menu_android.h"
-#include "screens/song_html_text_page.h"
 #include "scope/scope.h"
+#include "utils/record_cover.h"
 #include "utils/song_html.h"
 #include "widgets/material_icon.h"
 #include "widgets/theme.h"
@@ -291,7 +292,7 @@ void PlayPage::openWebPage()
 void PlayPage::openTextPage()
 {
     if (const std::optional<Song> song = m_model->currentSong())
-        pushPage(this, [&] { return new SongHtmlTextPage(*song); });
+        ScreenDoor::openTextPage(this, *song);
 }
 
 void PlayPage::openQueueList()

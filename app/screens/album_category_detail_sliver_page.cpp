@@ -8,11 +8,10 @@
 
 #include "bloc/overloaded.h"
 #include "blocs/album_bloc.h"
-#include "navigation/navigator.h"
+#include "navigation/screen_door.h"
 #include "scope/scope.h"
 #include "screens/album_card_list.h"
 #include "screens/album_category_header.h"
-#include "screens/album_detail_screen.h"
 #include "screens/floating_record_room.h"
 #include "screens/player/app_bar_record.h"
 #include "widgets/error_label.h"
@@ -142,9 +141,5 @@ void AlbumCategoryDetailSliverPage::openAlbum(int index)
 {
     if (index < 0 || index >= m_list->albums().size())
         return;
-    Navigator *navigator = Navigator::of(this);
-    if (!navigator)
-        return;
-    navigator->push(PageRoute { new AlbumDetailScreen(m_list->albums().at(index), m_albumCategory), QString(),
-        PageTransition::Standard });
+    ScreenDoor::openAlbum(this, m_list->albums().at(index), m_albumCategory);
 }

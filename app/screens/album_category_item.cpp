@@ -5,8 +5,7 @@
 
 #include <utility>
 
-#include "navigation/navigator.h"
-#include "screens/album_category_detail_sliver_screen.h"
+#include "navigation/screen_door.h"
 #include "screens/elided_label.h"
 #include "widgets/network_avatar.h"
 #include "widgets/theme.h"
@@ -70,9 +69,5 @@ void AlbumCategoryItem::resizeEvent(QResizeEvent *event)
 
 void AlbumCategoryItem::showAlbumCategoryDetail()
 {
-    Navigator *navigator = Navigator::of(this);
-    if (!navigator)
-        return;
-    navigator->push(PageRoute {
-        new AlbumCategoryDetailSliverScreen(m_albumCategory), QString(), PageTransition::Standard });
+    ScreenDoor::openAlbumCategory(this, m_albumCategory);
 }

@@ -1,7 +1,6 @@
 #include "artist_detail_page.h"
 
 #include <QApplication>
-#include <QDebug>
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QPainter>
@@ -16,9 +15,9 @@
 
 #include "bloc/overloaded.h"
 #include "navigation/navigator.h"
+#include "navigation/screen_door.h"
 #include "scope/scope.h"
 #include "screens/artist_detail_header.h"
-#include "screens/artist_past_screen.h"
 #include "screens/floating_record_room.h"
 #include "screens/player/app_bar_record.h"
 #include "screens/selection_area.h"
@@ -241,12 +240,7 @@ void ArtistDetailPage::openPast()
 {
     if (!m_artist)
         return;
-    Navigator *navigator = Navigator::of(this);
-    if (!navigator) {
-        qDebug() << "programme: not on a navigator";
-        return;
-    }
-    navigator->push(PageRoute { new ArtistPastScreen(*m_artist), QString(), PageTransition::Standard });
+    ScreenDoor::openArchive(this, *m_artist);
 }
 
 void ArtistDetailPage::openContact()

@@ -1,6 +1,5 @@
 #include "artist_item.h"
 
-#include <QDebug>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QTextLayout>
@@ -10,8 +9,7 @@
 #include <utility>
 
 #include "config/global_cdn_config.h"
-#include "navigation/navigator.h"
-#include "screens/artist_detail_screen.h"
+#include "navigation/screen_door.h"
 #include "widgets/network_avatar.h"
 #include "widgets/theme.h"
 
@@ -169,12 +167,7 @@ std::optional<QString> ArtistItem::avatarUrl(const Artist &artist)
 
 void ArtistItem::showArtistDetail(QWidget *context, const Artist &artist)
 {
-    Navigator *navigator = Navigator::of(context);
-    if (!navigator) {
-        qDebug() << "programme tile: not on a navigator";
-        return;
-    }
-    navigator->push(PageRoute { new ArtistDetailScreen(artist), QString(), PageTransition::Standard });
+    ScreenDoor::openArtist(context, artist);
 }
 
 void ArtistItem::tap()

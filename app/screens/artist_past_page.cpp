@@ -1,6 +1,5 @@
 #include "artist_past_page.h"
 
-#include <QDebug>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QListView>
@@ -17,8 +16,8 @@
 #include "bloc/overloaded.h"
 #include "blocs/artist_past_bloc.h"
 #include "navigation/navigator.h"
+#include "navigation/screen_door.h"
 #include "scope/scope.h"
-#include "screens/album_detail_screen.h"
 #include "screens/elided_label.h"
 #include "screens/player/app_bar_record.h"
 #include "widgets/material_icon.h"
@@ -270,14 +269,8 @@ void ArtistPastPage::openAlbum(int tab, int row)
 {
     if (tab < 0 || tab >= m_pasts.size() || row < 0 || row >= m_pasts.at(tab).albums.size())
         return;
-    Navigator *navigator = Navigator::of(this);
-    if (!navigator) {
-        qDebug() << "archive: not on a navigator";
-        return;
-    }
     // Every entry's albums open with the one category the archive came with.
-    navigator->push(PageRoute { new AlbumDetailScreen(m_pasts.at(tab).albums.at(row), m_category), QString(),
-        PageTransition::Standard });
+    ScreenDoor::openAlbum(this, m_pasts.at(tab).albums.at(row), m_category);
 }
 
 void ArtistPastPage::goBack()

@@ -1,13 +1,11 @@
 #include "bible_book_item.h"
 
-#include <QDebug>
 #include <QPainter>
 #include <QVBoxLayout>
 
 #include <utility>
 
-#include "navigation/navigator.h"
-#include "screens/bible_chapter_screen.h"
+#include "navigation/screen_door.h"
 #include "screens/elided_label.h"
 #include "widgets/theme.h"
 
@@ -103,12 +101,7 @@ QString BibleBookItem::abbrText() const
 
 void BibleBookItem::showChapters(QWidget *context, const BibleBook &book)
 {
-    Navigator *navigator = Navigator::of(context);
-    if (!navigator) {
-        qDebug() << "book tile: not on a navigator";
-        return;
-    }
-    navigator->push(PageRoute { new BibleChapterScreen(book), QString(), PageTransition::Standard });
+    ScreenDoor::openChapters(context, book);
 }
 
 void BibleBookItem::tap()

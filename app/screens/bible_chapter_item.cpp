@@ -1,13 +1,11 @@
 #include "bible_chapter_item.h"
 
-#include <QDebug>
 #include <QLabel>
 #include <QVBoxLayout>
 
 #include <utility>
 
-#include "navigation/navigator.h"
-#include "screens/bible_verse_screen.h"
+#include "navigation/screen_door.h"
 #include "widgets/theme.h"
 
 namespace {
@@ -54,12 +52,7 @@ QString BibleChapterItem::text() const
 
 void BibleChapterItem::showVerses(QWidget *context, const BibleBook &book, const BibleChapter &chapter)
 {
-    Navigator *navigator = Navigator::of(context);
-    if (!navigator) {
-        qDebug() << "chapter tile: not on a navigator";
-        return;
-    }
-    navigator->push(PageRoute { new BibleVerseScreen(book, chapter), QString(), PageTransition::Standard });
+    ScreenDoor::openVerses(context, book, chapter);
 }
 
 void BibleChapterItem::tap()

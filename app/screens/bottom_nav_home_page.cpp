@@ -1,6 +1,5 @@
 #include "bottom_nav_home_page.h"
 
-#include <QDebug>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,7 +12,7 @@
 
 #include "blocs/abp_mark_bloc.h"
 #include "navigation/back_guard.h"
-#include "navigation/navigator.h"
+#include "navigation/screen_door.h"
 #include "providers/song_model.h"
 #include "scope/scope.h"
 #include "screens/album_category_screen.h"
@@ -22,7 +21,6 @@
 #include "screens/floating_record_room.h"
 #include "screens/home_more_embbed_page.h"
 #include "screens/player/app_bar_record.h"
-#include "search/view/search_page.h"
 #include "utils/share_util.h"
 #include "widgets/material_icon.h"
 #include "widgets/theme.h"
@@ -298,12 +296,7 @@ void BottomNavHomePage::_onItemTapped(int index)
 
 void BottomNavHomePage::navigationSearch()
 {
-    Navigator *navigator = Navigator::of(this);
-    if (!navigator) {
-        qDebug() << "home: not on a navigator, no search";
-        return;
-    }
-    navigator->push(PageRoute { new SearchPage, QString(), PageTransition::Standard });
+    ScreenDoor::openSearch(this);
 }
 
 void BottomNavHomePage::shareApp()

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "config/application.h"
+#include "config/register_screens.h"
 #include "config/routes.h"
 #include "desktop/app_shortcuts.h"
 #include "desktop/mpris_service.h"
@@ -71,6 +72,8 @@ MyApp::MyApp(std::shared_ptr<kesapp_repository::KesappRepository> repository, co
     auto router = std::make_unique<Router>();
     Routes::configureRoutes(*router);
     Application::setRouter(std::move(router));
+    // Screens open one another through the door; it learns them here.
+    registerScreenFactories();
 
     // Application shell: dark theme, one locale.
     Theme::apply(Theme::dark());

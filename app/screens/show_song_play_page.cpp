@@ -1,16 +1,15 @@
 #include "show_song_play_page.h"
 
-#include <QDebug>
+#include <QWidget>
 
 #include <memory>
 #include <utility>
 
-#include "navigation/navigator.h"
-#include "page/player_page.h"
+#include "navigation/screen_door.h"
 #include "providers/song_model.h"
 #include "scope/scope.h"
 
-PlayPage *showSongPlayPage(QWidget *context, QList<Song> songs, int index, std::optional<Artist> artist,
+QWidget *showSongPlayPage(QWidget *context, QList<Song> songs, int index, std::optional<Artist> artist,
     std::optional<Album> album, std::optional<AlbumCategory> albumCategory)
 {
     const std::shared_ptr<SongModel> model = Scope::lookupFrom<SongModel>(context);
@@ -24,13 +23,5 @@ PlayPage *showSongPlayPage(QWidget *context, QList<Song> songs, int index, std::
         model->setCurrentAlbum(std::move(*album));
         model->setCurrentAlbumCategory(std::move(albumCategory));
     }
-
-    Navigator *navigator = Navigator::of(context);
-    if (!navigator) {
-        qDebug() << "play: not on a navigator";
-        return nullptr;
-    }
-    auto *page = new PlayPage(true);
-    navigator->push(PageRoute { page, QString(), PageTransition::Standard });
-    return page;
+    return ScreenDoor::openPlayer(context, true);
 }

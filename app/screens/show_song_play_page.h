@@ -9,7 +9,6 @@
 #include "models/artist.h"
 #include "models/song.h"
 
-class PlayPage;
 class QWidget;
 
 // Plays a list from an episode list screen: the play queue of the
@@ -21,6 +20,6 @@ class QWidget;
 //
 // Returns the player screen, or nullptr when context sits on no navigator
 // (the queue is filled all the same).
-PlayPage *showSongPlayPage(QWidget *context, QList<Song> songs, int index,
+QWidget *showSongPlayPage(QWidget *context, QList<Song> songs, int index,
     std::optional<Artist> artist = std::nullopt, std::optional<Album> album = std::nullopt,
     std::optional<AlbumCategory> albumCategory = std::nullopt);

@@ -9,11 +9,10 @@
 #include <algorithm>
 #include <utility>
 
-#include "navigation/navigator.h"
+#include "navigation/screen_door.h"
 #include "screens/elided_label.h"
 #include "screens/share_popup_menu_android.h"
 #include "screens/song_downloads.h"
-#include "screens/song_html_text_page.h"
 #include "utils/song_html.h"
 #include "widgets/material_icon.h"
 #include "widgets/network_avatar.h"
@@ -294,10 +293,7 @@ void SongItem::openWebPage()
 
 void SongItem::openTextPage()
 {
-    Navigator *navigator = Navigator::of(this);
-    if (!navigator)
-        return;
-    navigator->push(PageRoute { new SongHtmlTextPage(m_song), QString(), PageTransition::Standard });
+    ScreenDoor::openTextPage(this, m_song);
 }
 
 void SongItem::startDownload()

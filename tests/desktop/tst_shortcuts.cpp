@@ -25,6 +25,7 @@
 #include "../utils/fake_url_launcher.h"
 #include "blocs/abp_mark_bloc.h"
 #include "config/global_cdn_config.h"
+#include "config/register_screens.h"
 #include "desktop/app_shortcuts.h"
 #include "navigation/back_guard.h"
 #include "navigation/navigator.h"
@@ -214,6 +215,7 @@ class TestShortcuts : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
+        registerScreenFactories();
         FakeAudioPlayerPlugin::install();
         FakeShareSheet::install();
         FakeUrlLauncher::install();

@@ -15,6 +15,7 @@
 #include "../utils/fake_url_launcher.h"
 #include "blocs/abp_mark_bloc.h"
 #include "config/global_cdn_config.h"
+#include "config/register_screens.h"
 #include "navigation/navigator.h"
 #include "page/player_page.h"
 #include "page/playing_now_list.h"
@@ -131,6 +132,7 @@ class TestPlayerPage : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
+        registerScreenFactories();
         FakeAudioPlayerPlugin::install();
         FakeShareSheet::install();
     }

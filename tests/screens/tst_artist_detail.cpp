@@ -26,6 +26,7 @@
 #include "../utils/fake_url_launcher.h"
 #include "blocs/abp_mark_bloc.h"
 #include "config/global_cdn_config.h"
+#include "config/register_screens.h"
 #include "models/song_texts.h"
 #include "navigation/navigator.h"
 #include "page/player_page.h"
@@ -185,6 +186,7 @@ class TestArtistDetail : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
+        registerScreenFactories();
         QVERIFY(start(m_host));
         FakeAudioPlayerPlugin::install();
         m_sheet = FakeShareSheet::install();

@@ -19,6 +19,7 @@
 #include "blocs/abp_mark_bloc.h"
 #include "blocs/artist_bloc.h"
 #include "blocs/artist_category_bloc.h"
+#include "config/register_screens.h"
 #include "navigation/navigator.h"
 #include "providers/song_model.h"
 #include "scope/scope.h"
@@ -161,6 +162,7 @@ class TestArtistScreens : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
+        registerScreenFactories();
         FakeAudioPlayerPlugin::install();
         QVERIFY(start(m_host));
     }

@@ -27,6 +27,7 @@
 #include "blocs/bible_verse_bloc.h"
 #include "blocs/song_bloc.h"
 #include "config/global_cdn_config.h"
+#include "config/register_screens.h"
 #include "navigation/navigator.h"
 #include "page/player_page.h"
 #include "platform/temp_path_provider.h"
@@ -164,6 +165,7 @@ class TestBibleScreens : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
+        registerScreenFactories();
         QVERIFY(start(m_host));
         QVERIFY(m_root.isValid());
         FakeAudioPlayerPlugin::install();

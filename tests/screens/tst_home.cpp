@@ -25,6 +25,7 @@
 #include "../repositories/catalogue_fixture.h"
 #include "blocs/abp_mark_bloc.h"
 #include "config/global_cdn_config.h"
+#include "config/register_screens.h"
 #include "kesapp_api/kesapp_api_client.h"
 #include "kesapp_repository/kesapp_repository.h"
 #include "models/song_texts.h"
@@ -173,6 +174,7 @@ class TestHome : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
+        registerScreenFactories();
         QVERIFY(start(m_host));
         FakeAudioPlayerPlugin::install();
         auto sheet = std::make_unique<DismissedShareSheet>();

@@ -14,6 +14,7 @@
 
 #include "../providers/fake_audio_player.h"
 #include "config/global_cdn_config.h"
+#include "config/register_screens.h"
 #include "navigation/navigator.h"
 #include "page/player_page.h"
 #include "platform/temp_path_provider.h"
@@ -21,12 +22,12 @@
 #include "providers/song_model.h"
 #include "qt/images/qt_network_image_cache.h"
 #include "scope/scope.h"
-#include "screens/anims/record_cover.h"
 #include "screens/anims/rotate_record_simple.h"
 #include "screens/player/app_bar_larger_record.h"
 #include "screens/player/app_bar_record.h"
 #include "support/await.h"
 #include "support/test_host.h"
+#include "utils/record_cover.h"
 
 using namespace std::chrono_literals;
 
@@ -129,6 +130,7 @@ class TestRecord : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
+        registerScreenFactories();
         QVERIFY(m_host.start());
         QVERIFY(m_root.isValid());
         FakeAudioPlayerPlugin::install();

@@ -18,6 +18,7 @@
 #include "../providers/fake_audio_player.h"
 #include "../repositories/catalogue_fixture.h"
 #include "blocs/abp_mark_bloc.h"
+#include "config/register_screens.h"
 #include "kesapp_api/kesapp_api_client.h"
 #include "kesapp_repository/kesapp_repository.h"
 #include "navigation/navigator.h"
@@ -137,6 +138,7 @@ class TestSearchScreen : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
+        registerScreenFactories();
         FakeAudioPlayerPlugin::install();
         QVERIFY(catalogue_fixture::start(m_host));
         m_repository = std::make_shared<kesapp_repository::KesappRepository>(

@@ -13,13 +13,12 @@
 #include <cmath>
 #include <utility>
 
-#include "navigation/navigator.h"
+#include "navigation/screen_door.h"
 #include "network_image_cache.h"
-#include "page/player_page.h"
 #include "plugin_registry.h"
 #include "providers/song_model.h"
 #include "scope/scope.h"
-#include "screens/anims/record_cover.h"
+#include "utils/record_cover.h"
 
 namespace {
 
@@ -205,16 +204,10 @@ void RotateRecordSimple::tap()
 
 void RotateRecordSimple::openPlayer()
 {
-    Navigator *navigator = Navigator::of(this);
-    if (!navigator) {
-        qDebug() << "record: not on a navigator";
-        return;
-    }
     // From the record nothing new is queued: the player shows the queue as
     // it is and starts nothing of its own.
-    auto *page = new PlayPage(false);
-    navigator->push(PageRoute { page, QString(), PageTransition::Standard });
-    Q_EMIT playerOpened(page);
+    if (QWidget *page = ScreenDoor::openPlayer(this, false))
+        Q_EMIT playerOpened(page);
 }
 
 QRectF RotateRecordSimple::discRect() const

@@ -9,9 +9,9 @@
 
 #include "providers/song_model.h"
 #include "scope/scope.h"
-#include "screens/anims/record_cover.h"
 #include "screens/anims/rotate_record_simple.h"
 #include "screens/player/record_flight.h"
+#include "utils/record_cover.h"
 
 AppBarLargerRecord::AppBarLargerRecord(QWidget *parent)
     : QWidget(parent)

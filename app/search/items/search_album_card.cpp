@@ -1,14 +1,12 @@
 #include "search_album_card.h"
 
-#include <QDebug>
 #include <QLabel>
 #include <QVBoxLayout>
 
 #include <optional>
 #include <utility>
 
-#include "navigation/navigator.h"
-#include "screens/album_detail_screen.h"
+#include "navigation/screen_door.h"
 #include "widgets/theme.h"
 
 namespace {
@@ -58,13 +56,7 @@ void SearchAlbumCard::bind(Album album)
 
 void SearchAlbumCard::showAlbumDetail(QWidget *context, const Album &album)
 {
-    Navigator *navigator = Navigator::of(context);
-    if (!navigator) {
-        qDebug() << "search album card: not on a navigator";
-        return;
-    }
-    navigator->push(
-        PageRoute { new AlbumDetailScreen(album, std::nullopt), QString(), PageTransition::Standard });
+    ScreenDoor::openAlbum(context, album, std::nullopt);
 }
 
 void SearchAlbumCard::tap()
