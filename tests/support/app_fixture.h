@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <memory>
+#include <utility>
 
 class FakeAudioPlayer;
 class Navigator;
@@ -16,7 +17,8 @@ namespace kesapp_repository {
 class KesappRepository;
 }
 
-// What a test's app is made of; each part is left out unless asked for.
+// What a test's app is made of: by default the play queue and the
+// usage-mark processor, nothing else.
 struct AppParts
 {
     // The play queue, on a fake audio player plug-in registered for the test.
@@ -29,13 +31,39 @@ struct AppParts
     QSize window;
     // A toast layer over the navigator.
     bool toasts = false;
+
+    AppParts &withoutQueue()
+    {
+        queue = false;
+        return *this;
+    }
+    AppParts &withoutMarks()
+    {
+        marks = false;
+        return *this;
+    }
+    AppParts &withSearch(std::shared_ptr<kesapp_repository::KesappRepository> repository)
+    {
+        search = std::move(repository);
+        return *this;
+    }
+    AppParts &withNavigator(int width, int height)
+    {
+        window = QSize(width, height);
+        return *this;
+    }
+    AppParts &withToasts()
+    {
+        toasts = true;
+        return *this;
+    }
 };
 
 // The long-lived part of the app as the screen suites need it: the parts
 // provided in a root scope, and a navigator window. Made in init() and
-// dropped in cleanup(), it takes everything down in the order the app does:
-// screens first, then the scope (closing what it made), then the queue and
-// its player plug-in.
+// dropped in cleanup(), it takes everything down screens first, then the
+// scope (which closes what it made), then the queue and its player plug-in,
+// so no screen outlives what it looks up.
 class AppFixture
 {
 public:

@@ -73,8 +73,8 @@ inline Album album(qint64 id = 30, const QString &name = QStringLiteral("恩典�
     return a;
 }
 
-// A category with the given cover image.
-inline AlbumCategory albumCategory(
+// An album category with the given cover image.
+inline AlbumCategory category(
     const QString &image, qint64 id = 2, const QString &name = QStringLiteral("查经"))
 {
     return AlbumCategory { id, name, image };
