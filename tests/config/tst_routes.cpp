@@ -4,6 +4,7 @@
 // and that the records reach their screens (seen in what those screens ask
 // the HTTPS test host for). Fakes only at the audio-player seam.
 #include <QLabel>
+#include <QPointer>
 #include <QUrl>
 #include <QtTest>
 
@@ -25,6 +26,8 @@
 #include "screens/demo_page.h"
 #include "screens/splash_page.h"
 #include "json/json_reader.h"
+#include "support/app_fixture.h"
+#include "support/records.h"
 
 using namespace catalogue_fixture;
 using Answer = TestHost::Answer;
@@ -70,10 +73,7 @@ Song songFrom(const QString &json)
 
 Song episode(qint64 id)
 {
-    Song s;
-    s.id = id;
-    s.path = QStringLiteral("https://media.localhost/audio/old%1.mp3").arg(id);
-    return s;
+    return records::song(id, std::nullopt, QStringLiteral("https://media.localhost/audio/old%1.mp3").arg(id));
 }
 
 } // namespace
@@ -84,9 +84,9 @@ class TestRoutes : public QObject
 
     TestHost m_host;
     Router m_router;
-    std::unique_ptr<Scope> m_scope;
+    std::optional<AppFixture> m_app;
     std::shared_ptr<SongModel> m_model;
-    std::unique_ptr<Navigator> m_navigator;
+    QPointer<Navigator> m_navigator;
 
     FakeAudioPlayer *player() const { return static_cast<FakeAudioPlayer *>(m_model->audioPlayer()); }
 
@@ -103,7 +103,6 @@ class TestRoutes : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        FakeAudioPlayerPlugin::install();
         QVERIFY(start(m_host));
         Routes::configureRoutes(m_router);
     }
@@ -111,22 +110,11 @@ private Q_SLOTS:
     void init()
     {
         // Every host of the app on the test server, so nothing leaves loopback.
-        reset(m_host);
-        CdnSettings &settings = GlobalCdnConfig::settings();
-        for (const GlobalCdnConfig::Setting &setting : GlobalCdnConfig::table())
-            settings.*setting.member = m_host.hostPort(QStringLiteral("cdn.localhost"));
-        settings.albumJson = m_host.hostPort(kCatalogHost);
-        settings.json = m_host.hostPort(kJsonHost);
+        resetEveryHost(m_host);
 
-        m_model = std::make_shared<SongModel>();
-        m_model->initAudioPlayer();
-        m_scope = std::make_unique<Scope>();
-        m_scope->provideValue<SongModel>(m_model);
-        m_scope->provideLazy<AbpMarkBloc>(
-            [] { return AbpMarkBloc::create(); }, [](AbpMarkBloc &b) { b.close(); });
-        Scope::setRoot(m_scope.get());
-        m_navigator = std::make_unique<Navigator>();
-        m_navigator->resize(420, 760);
+        m_app.emplace(AppParts().withNavigator(420, 760));
+        m_model = m_app->model();
+        m_navigator = m_app->navigator();
         m_navigator->setRouteGenerator([this](QWidget *context, const QString &routeName) {
             return m_router.generate(context, routeName);
         });
@@ -134,11 +122,8 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        m_navigator.reset();
-        Scope::setRoot(nullptr);
-        m_scope->end();
-        m_scope.reset();
         m_model.reset();
+        m_app.reset();
     }
 
     void routeTable_data()

@@ -39,6 +39,7 @@
 #include "providers/song_model.h"
 #include "screens/player/player.h"
 #include "support/await.h"
+#include "support/records.h"
 #include "support/test_host.h"
 
 using namespace std::chrono_literals;
@@ -50,31 +51,13 @@ const char *const kNoBusChild = "LUMORA_MPRIS_NO_BUS_CHILD";
 const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
 const QString kClient = QStringLiteral("mpris-test-client");
 
+using records::album;
+using records::programme;
+
 Song episode(qint64 id)
 {
-    Song s;
-    s.id = id;
-    s.title = QStringLiteral("第%1讲").arg(id);
-    s.artistName = QStringLiteral("王牧师");
-    s.path = QStringLiteral("https://media.localhost/audio/%1.mp3").arg(id);
-    return s;
-}
-
-Artist programme()
-{
-    Artist a;
-    a.id = 5;
-    a.name = QStringLiteral("真道讲台");
-    a.shortName = QStringLiteral("zdjt");
-    return a;
-}
-
-Album album()
-{
-    Album a;
-    a.id = 30;
-    a.name = QStringLiteral("恩典之路");
-    return a;
+    return records::with(records::song(id, QStringLiteral("第%1讲").arg(id)),
+        [](Song &s) { s.artistName = QStringLiteral("王牧师"); });
 }
 
 QVariantMap demarshalMap(const QVariant &v)

@@ -37,8 +37,10 @@
 #include "screens/song_item.h"
 #include "screens/tappable_card.h"
 #include "search/view/search_page.h"
+#include "support/app_fixture.h"
 #include "support/await.h"
 #include "support/fake_share_sheet.h"
+#include "support/records.h"
 
 using namespace std::chrono_literals;
 
@@ -64,11 +66,7 @@ enum class Effect { Nothing, Swallowed, PlayPause, Search, Back, Seek, Quit };
 
 Song episode(qint64 id)
 {
-    Song s;
-    s.id = id;
-    s.title = QStringLiteral("第%1讲").arg(id);
-    s.path = QStringLiteral("https://media.localhost/audio/%1.mp3").arg(id);
-    return s;
+    return records::song(id, QStringLiteral("第%1讲").arg(id));
 }
 
 // Counts presses of one key that reach a widget.
@@ -111,8 +109,8 @@ Q_DECLARE_METATYPE(PageTransition)
 class TestShortcuts : public QObject
 {
     Q_OBJECT
+    std::optional<AppFixture> m_app;
     std::shared_ptr<SongModel> m_model;
-    std::unique_ptr<Scope> m_scope;
     std::unique_ptr<QWidget> m_root;
     Navigator *m_navigator = nullptr;
     int m_backAsked = 0;
@@ -216,7 +214,6 @@ private Q_SLOTS:
     void initTestCase()
     {
         registerScreenFactories();
-        FakeAudioPlayerPlugin::install();
         FakeShareSheet::install();
         FakeUrlLauncher::install();
     }
@@ -229,18 +226,12 @@ private Q_SLOTS:
         m_activated.clear();
 
         // Playing the first of three, 100 s long.
-        m_model = std::make_shared<SongModel>();
-        m_model->initAudioPlayer();
+        m_app.emplace();
+        m_model = m_app->model();
         m_model->setSongs({ episode(1), episode(2), episode(3) });
         m_model->setCurrentIndex(0);
         await(m_model->play(episode(1)));
         Q_EMIT player()->durationChanged(100s);
-
-        m_scope = std::make_unique<Scope>();
-        m_scope->provideValue<SongModel>(m_model);
-        m_scope->provideLazy<AbpMarkBloc>(
-            [] { return AbpMarkBloc::create(); }, [](AbpMarkBloc &b) { b.close(); });
-        Scope::setRoot(m_scope.get());
 
         m_root = std::make_unique<QWidget>();
         m_root->setAttribute(Qt::WA_QuitOnClose, false);
@@ -256,10 +247,8 @@ private Q_SLOTS:
     void cleanup()
     {
         m_root.reset();
-        Scope::setRoot(nullptr);
-        m_scope->end();
-        m_scope.reset();
         m_model.reset();
+        m_app.reset();
     }
 
     void keys_data()

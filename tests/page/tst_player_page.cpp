@@ -3,6 +3,7 @@
 // actions a queue gets, what the share buttons are given, and where the
 // buttons lead.
 #include <QLabel>
+#include <QPointer>
 #include <QTextDocumentFragment>
 #include <QToolButton>
 #include <QtTest>
@@ -11,7 +12,6 @@
 #include <memory>
 #include <optional>
 
-#include "../providers/fake_audio_player.h"
 #include "../utils/fake_url_launcher.h"
 #include "blocs/abp_mark_bloc.h"
 #include "config/global_cdn_config.h"
@@ -24,7 +24,9 @@
 #include "screens/player/player.h"
 #include "screens/share_popup_menu_android.h"
 #include "screens/song_html_text_page.h"
+#include "support/app_fixture.h"
 #include "support/fake_share_sheet.h"
+#include "support/records.h"
 
 namespace {
 
@@ -33,44 +35,14 @@ using Text = std::optional<QString>;
 // Where the queue came from, as the opening screens fill it.
 enum class Source { Programme, Album, Bible, PlayRoute };
 
+using records::album;
+using records::category;
+using records::programme;
+using records::with;
+
 Song episode(qint64 id)
 {
-    Song s;
-    s.id = id;
-    s.path = QStringLiteral("https://media.test/audio/ep%1.mp3").arg(id);
-    return s;
-}
-
-Song with(Song s, const std::function<void(Song &)> &change)
-{
-    change(s);
-    return s;
-}
-
-Artist programme()
-{
-    Artist a;
-    a.id = 5;
-    a.name = QStringLiteral("真道讲台");
-    a.shortName = QStringLiteral("zdjt");
-    return a;
-}
-
-Album album(qint64 id, const QString &name)
-{
-    Album a;
-    a.id = id;
-    a.name = name;
-    return a;
-}
-
-AlbumCategory category(const QString &image)
-{
-    AlbumCategory c;
-    c.id = 2;
-    c.name = QStringLiteral("查经");
-    c.image = image;
-    return c;
+    return records::song(id, std::nullopt, QStringLiteral("https://media.test/audio/ep%1.mp3").arg(id));
 }
 
 // Plain text of a label shown through rich text.
@@ -89,9 +61,9 @@ class TestPlayerPage : public QObject
 {
     Q_OBJECT
     FakeUrlLauncher *m_launcher = nullptr;
-    std::unique_ptr<Scope> m_scope;
+    std::optional<AppFixture> m_app;
     std::shared_ptr<SongModel> m_model;
-    std::unique_ptr<Navigator> m_navigator;
+    QPointer<Navigator> m_navigator;
 
     void fill(Source source, const QList<Song> &songs, qint64 index = 0)
     {
@@ -133,7 +105,6 @@ private Q_SLOTS:
     void initTestCase()
     {
         registerScreenFactories();
-        FakeAudioPlayerPlugin::install();
         FakeShareSheet::install();
     }
 
@@ -144,27 +115,16 @@ private Q_SLOTS:
         GlobalCdnConfig::settings().html = QStringLiteral("pages.test");
         m_launcher = FakeUrlLauncher::install();
 
-        m_model = std::make_shared<SongModel>();
-        m_model->initAudioPlayer();
-        m_scope = std::make_unique<Scope>();
-        m_scope->provideValue<SongModel>(m_model);
-        m_scope->provideLazy<AbpMarkBloc>(
-            [] { return AbpMarkBloc::create(); }, [](AbpMarkBloc &b) { b.close(); });
-        Scope::setRoot(m_scope.get());
-
-        m_navigator = std::make_unique<Navigator>();
-        m_navigator->resize(420, 760);
-        m_navigator->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_navigator.get()));
+        m_app.emplace(AppParts().withNavigator(420, 760));
+        m_model = m_app->model();
+        m_navigator = m_app->navigator();
+        QVERIFY(m_app->show());
     }
 
     void cleanup()
     {
-        m_navigator.reset();
-        Scope::setRoot(nullptr);
-        m_scope->end();
-        m_scope.reset();
         m_model.reset();
+        m_app.reset();
     }
 
     void actionsPerQueue_data()

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QListView>
+#include <QPointer>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -20,6 +21,8 @@
 #include "providers/song_model.h"
 #include "scope/scope.h"
 #include "screens/player/player.h"
+#include "support/app_fixture.h"
+#include "support/records.h"
 
 using namespace std::chrono_literals;
 
@@ -28,46 +31,20 @@ namespace {
 enum class Source { Programme, Album };
 enum class How { Mouse, Keyboard };
 
+using records::album;
+using records::programme;
+using records::with;
+
 Song episode(qint64 id)
 {
-    Song s;
-    s.id = id;
-    s.title = QStringLiteral("第 %1 集").arg(id);
-    s.path = QStringLiteral("https://media.test/audio/ep%1.mp3").arg(id);
-    return s;
-}
-
-Song with(Song s, const std::function<void(Song &)> &change)
-{
-    change(s);
-    return s;
+    return records::song(
+        id, QStringLiteral("第 %1 集").arg(id), QStringLiteral("https://media.test/audio/ep%1.mp3").arg(id));
 }
 
 // Entries with the ids 1 to n.
 QList<Song> queueOf(int n)
 {
-    QList<Song> songs;
-    songs.reserve(n);
-    for (int i = 1; i <= n; ++i)
-        songs << episode(i);
-    return songs;
-}
-
-Artist programme()
-{
-    Artist a;
-    a.id = 5;
-    a.name = QStringLiteral("真道讲台");
-    a.shortName = QStringLiteral("zdjt");
-    return a;
-}
-
-Album album()
-{
-    Album a;
-    a.id = 30;
-    a.name = QStringLiteral("恩典之路");
-    return a;
+    return records::episodes(n, episode);
 }
 
 using Change = QPair<qint64, bool>; // current index, playNow
@@ -92,9 +69,9 @@ Q_DECLARE_METATYPE(Song)
 class TestPlayingNowList : public QObject
 {
     Q_OBJECT
-    std::unique_ptr<Scope> m_scope;
+    std::optional<AppFixture> m_app;
     std::shared_ptr<SongModel> m_model;
-    std::unique_ptr<Navigator> m_navigator;
+    QPointer<Navigator> m_navigator;
     QWidget *m_playerScreen = nullptr;
     QList<Change> m_changes;
 
@@ -137,39 +114,29 @@ class TestPlayingNowList : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase() { FakeAudioPlayerPlugin::install(); }
-
     void init()
     {
-        m_model = std::make_shared<SongModel>();
-        m_model->initAudioPlayer();
-        m_scope = std::make_unique<Scope>();
-        m_scope->provideValue<SongModel>(m_model);
-        Scope::setRoot(m_scope.get());
+        m_app.emplace(AppParts().withoutMarks().withNavigator(420, 580));
+        m_model = m_app->model();
+        m_navigator = m_app->navigator();
         m_changes.clear();
         connect(m_model.get(), &SongModel::changed, this,
             [this] { m_changes << Change(m_model->currentIndex(), m_model->playNow()); });
 
         // Under the list lies the control strip, as on the player screen:
         // it is what starts an entry while playNow is raised.
-        m_navigator = std::make_unique<Navigator>();
-        m_navigator->resize(420, 580);
         m_playerScreen = new QWidget;
         auto *layout = new QVBoxLayout(m_playerScreen);
         layout->addStretch(1);
         layout->addWidget(new Player(m_model, false));
-        m_navigator->push(PageRoute { m_playerScreen, QString(), PageTransition::None });
-        m_navigator->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_navigator.get()));
+        m_app->push(m_playerScreen);
+        QVERIFY(m_app->show());
     }
 
     void cleanup()
     {
-        m_navigator.reset();
-        Scope::setRoot(nullptr);
-        m_scope->end();
-        m_scope.reset();
         m_model.reset();
+        m_app.reset();
     }
 
     void opensWithCurrentEntryAtTop_data()

@@ -20,6 +20,7 @@
 #include "screens/player/player.h"
 #include "widgets/spinner.h"
 #include "support/await.h"
+#include "support/records.h"
 #include "support/test_host.h"
 
 using namespace std::chrono_literals;
@@ -35,11 +36,7 @@ namespace {
 
 Song song(qint64 id)
 {
-    Song s;
-    s.id = id;
-    s.title = QStringLiteral("Episode %1").arg(id);
-    s.path = QStringLiteral("https://media.localhost/audio/%1.mp3").arg(id);
-    return s;
+    return records::song(id, QStringLiteral("Episode %1").arg(id));
 }
 
 std::optional<ms> fromMs(qint64 v)

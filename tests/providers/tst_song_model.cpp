@@ -14,6 +14,7 @@
 #include "fake_audio_player.h"
 #include "providers/song_model.h"
 #include "support/await.h"
+#include "support/records.h"
 #include "support/test_host.h"
 
 using namespace std::chrono_literals;
@@ -25,22 +26,16 @@ const QString playedPath = QStringLiteral("/api/app/song/mark-song-played");
 
 Song song(qint64 id)
 {
-    Song s;
-    s.id = id;
-    s.title = QStringLiteral("Episode %1").arg(id);
-    s.artistId = 7;
-    s.artistName = QStringLiteral("Programme");
-    s.albumId = 3;
-    s.path = QStringLiteral("https://media.localhost/audio/%1.mp3").arg(id);
-    return s;
+    return records::with(records::song(id, QStringLiteral("Episode %1").arg(id)), [](Song &s) {
+        s.artistId = 7;
+        s.artistName = QStringLiteral("Programme");
+        s.albumId = 3;
+    });
 }
 
 QList<Song> queueOf(int n)
 {
-    QList<Song> songs;
-    for (int i = 0; i < n; ++i)
-        songs << song(100 + i);
-    return songs;
+    return records::episodes(n, song, 100);
 }
 
 } // namespace

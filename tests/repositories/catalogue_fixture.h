@@ -12,6 +12,7 @@
 #include "models/artist.h"
 #include "repositories/catalogue_cache.h"
 #include "repositories/remote_list.h"
+#include "support/records.h"
 #include "support/test_host.h"
 
 // A catalogue host (remote album, programme and archive lists) and an
@@ -39,13 +40,7 @@ inline QByteArray sampleRemote(const QString &name)
 // A visible programme whose name is its short name.
 inline Artist programme(qint64 id, const QString &shortName)
 {
-    Artist a;
-    a.id = id;
-    a.sort = 1;
-    a.name = shortName;
-    a.oneword = QStringLiteral("w");
-    a.shortName = shortName;
-    return a;
+    return records::listedProgramme(id, shortName, shortName, QStringLiteral("w"));
 }
 
 // An asset as the app ships it.
@@ -90,6 +85,18 @@ inline void reset(TestHost &host)
     GlobalCdnConfig::resetToDefaults();
     GlobalCdnConfig::settings().albumJson = host.hostPort(kCatalogHost);
     GlobalCdnConfig::settings().json = host.hostPort(kJsonHost);
+}
+
+// As reset(), with every host of the app on the test server as well, so
+// nothing a screen asks for leaves loopback.
+inline void resetEveryHost(TestHost &host)
+{
+    reset(host);
+    CdnSettings &settings = GlobalCdnConfig::settings();
+    for (const GlobalCdnConfig::Setting &setting : GlobalCdnConfig::table())
+        settings.*setting.member = host.hostPort(QStringLiteral("cdn.localhost"));
+    settings.albumJson = host.hostPort(kCatalogHost);
+    settings.json = host.hostPort(kJsonHost);
 }
 
 } // namespace catalogue_fixture

@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QToolButton>
@@ -56,7 +57,9 @@
 #include "screens/song_html_text_page.h"
 #include "screens/song_item.h"
 #include "screens/song_item_list.h"
+#include "support/app_fixture.h"
 #include "support/fake_share_sheet.h"
+#include "support/records.h"
 #include "support/test_host.h"
 #include "utils/path_resolution.h"
 #include "widgets/error_label.h"
@@ -103,12 +106,7 @@ Json albumJson(qint64 id, qint64 categoryId, qint64 sort, qint64 songCount)
 
 Album album(qint64 id, const QString &name, qint64 songCount = 5)
 {
-    Album a;
-    a.id = id;
-    a.name = name;
-    a.albumCategoryId = 4000;
-    a.songCount = songCount;
-    return a;
+    return records::with(records::album(id, name, songCount), [](Album &a) { a.albumCategoryId = 4000; });
 }
 
 QByteArray dump(const Json &json)
@@ -172,9 +170,9 @@ class TestAlbumScreens : public QObject
     QTemporaryDir m_root;
     FakeUrlLauncher *m_launcher = nullptr;
     FakeShareSheet *m_shareSheet = nullptr;
-    std::unique_ptr<Scope> m_scope;
+    std::optional<AppFixture> m_app;
     std::shared_ptr<SongModel> m_model;
-    std::unique_ptr<Navigator> m_navigator;
+    QPointer<Navigator> m_navigator;
 
     QString downloads() const { return m_root.filePath(QStringLiteral("downloads")); }
 
@@ -219,7 +217,6 @@ private Q_SLOTS:
         registerScreenFactories();
         QVERIFY(start(m_host));
         QVERIFY(m_root.isValid());
-        FakeAudioPlayerPlugin::install();
         m_shareSheet = FakeShareSheet::install();
         m_launcher = FakeUrlLauncher::install();
         PluginRegistry::instance().registerPlugin(
@@ -246,27 +243,15 @@ private Q_SLOTS:
         m_launcher->launched.clear();
         QDir(downloads()).removeRecursively();
 
-        m_model = std::make_shared<SongModel>();
-        m_model->initAudioPlayer();
-        m_scope = std::make_unique<Scope>();
-        m_scope->provideValue<SongModel>(m_model);
-        m_scope->provideLazy<AbpMarkBloc>(
-            [] { return AbpMarkBloc::create(); }, [](AbpMarkBloc &b) { b.close(); });
-        Scope::setRoot(m_scope.get());
-
-        m_navigator = std::make_unique<Navigator>();
-        m_navigator->resize(480, 800);
-        new ToastLayer(m_navigator.get());
-        m_navigator->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_navigator.get()));
+        m_app.emplace(AppParts().withNavigator(480, 800).withToasts());
+        m_model = m_app->model();
+        m_navigator = m_app->navigator();
+        QVERIFY(m_app->show());
     }
     void cleanup()
     {
-        m_navigator.reset();
-        Scope::setRoot(nullptr);
-        m_scope->end();
-        m_scope.reset();
         m_model.reset();
+        m_app.reset();
     }
 
     // Every page in every state of its processor: spinner, loaded view,

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QListView>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -43,7 +44,9 @@
 #include "screens/share_popup_menu_android.h"
 #include "screens/song_item.h"
 #include "screens/song_item_list.h"
+#include "support/app_fixture.h"
 #include "support/fake_share_sheet.h"
+#include "support/records.h"
 #include "support/test_host.h"
 #include "json/json_reader.h"
 #include "widgets/error_label.h"
@@ -64,22 +67,12 @@ const QString kTiny = QStringLiteral("tiny.localhost");
 const QString kName = QStringLiteral("晨曦灵粮");
 const QString kOneword = QStringLiteral("每日灵修");
 
+using records::with;
+
 Artist cxll()
 {
-    Artist a;
-    a.id = 12;
-    a.sort = 1;
-    a.artistCategoryId = 3;
-    a.name = kName;
-    a.oneword = kOneword;
-    a.shortName = QStringLiteral("cxll");
-    return a;
-}
-
-Artist with(Artist a, const std::function<void(Artist &)> &change)
-{
-    change(a);
-    return a;
+    return with(records::listedProgramme(12, kName, QStringLiteral("cxll"), kOneword),
+        [](Artist &a) { a.artistCategoryId = 3; });
 }
 
 // n episodes in file order, ids 1..n.
@@ -153,9 +146,10 @@ class TestArtistDetail : public QObject
     TestHost m_host;
     FakeShareSheet *m_sheet = nullptr;
     FakeUrlLauncher *m_launcher = nullptr;
-    std::unique_ptr<Scope> m_scope;
+    std::optional<AppFixture> m_app;
+    Scope *m_scope = nullptr;
     std::shared_ptr<SongModel> m_model;
-    std::unique_ptr<Navigator> m_navigator;
+    QPointer<Navigator> m_navigator;
 
     static QString songsPath(const QString &key)
     {
@@ -188,7 +182,6 @@ private Q_SLOTS:
     {
         registerScreenFactories();
         QVERIFY(start(m_host));
-        FakeAudioPlayerPlugin::install();
         m_sheet = FakeShareSheet::install();
         m_launcher = FakeUrlLauncher::install();
     }
@@ -205,27 +198,18 @@ private Q_SLOTS:
         m_launcher->asked.clear();
         m_launcher->launched.clear();
 
-        m_model = std::make_shared<SongModel>();
-        m_model->initAudioPlayer();
-        m_scope = std::make_unique<Scope>();
-        m_scope->provideValue<SongModel>(m_model);
-        m_scope->provideLazy<AbpMarkBloc>(
-            [] { return AbpMarkBloc::create(); }, [](AbpMarkBloc &b) { b.close(); });
-        Scope::setRoot(m_scope.get());
-
-        m_navigator = std::make_unique<Navigator>();
-        m_navigator->resize(420, 760);
-        m_navigator->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_navigator.get()));
+        m_app.emplace(AppParts().withNavigator(420, 760));
+        m_scope = m_app->scope();
+        m_model = m_app->model();
+        m_navigator = m_app->navigator();
+        QVERIFY(m_app->show());
     }
 
     void cleanup()
     {
-        m_navigator.reset();
-        Scope::setRoot(nullptr);
-        m_scope->end();
-        m_scope.reset();
         m_model.reset();
+        m_scope = nullptr;
+        m_app.reset();
     }
 
     // Record mode: the header stands from the start whatever the list does;

@@ -14,7 +14,6 @@
 #include <memory>
 #include <optional>
 
-#include "../providers/fake_audio_player.h"
 #include "../repositories/catalogue_fixture.h"
 #include "blocs/abp_mark_bloc.h"
 #include "blocs/artist_bloc.h"
@@ -30,6 +29,8 @@
 #include "screens/artist_item.h"
 #include "screens/artist_list_page.h"
 #include "screens/artist_list_screen.h"
+#include "support/app_fixture.h"
+#include "support/records.h"
 #include "widgets/error_label.h"
 #include "widgets/network_avatar.h"
 #include "widgets/spinner.h"
@@ -84,13 +85,7 @@ QByteArray remoteProgrammes()
 
 Artist programme(qint64 id, const QString &name, const QString &shortName)
 {
-    Artist a;
-    a.id = id;
-    a.sort = 1;
-    a.name = name;
-    a.oneword = QStringLiteral("每日灵修");
-    a.shortName = shortName;
-    return a;
+    return records::listedProgramme(id, name, shortName, QStringLiteral("每日灵修"));
 }
 
 QStringList tabTexts(const QTabBar *bar)
@@ -138,19 +133,13 @@ class TestArtistScreens : public QObject
     Q_OBJECT
 
     TestHost m_host;
-    std::unique_ptr<Scope> m_scope;
-    std::shared_ptr<SongModel> m_model;
+    std::optional<AppFixture> m_app;
 
     // Every host of the app on the test server, so nothing leaves loopback.
     void pointHostsAtTestServer()
     {
-        reset(m_host);
-        CdnSettings &settings = GlobalCdnConfig::settings();
-        for (const GlobalCdnConfig::Setting &setting : GlobalCdnConfig::table())
-            settings.*setting.member = m_host.hostPort(QStringLiteral("cdn.localhost"));
-        settings.albumJson = m_host.hostPort(kCatalogHost);
-        settings.json = m_host.hostPort(kJsonHost);
-        settings.img = m_host.hostPort(kImageHost);
+        resetEveryHost(m_host);
+        GlobalCdnConfig::settings().img = m_host.hostPort(kImageHost);
     }
 
     QString imageUrl(const QString &shortName) const
@@ -163,29 +152,16 @@ private Q_SLOTS:
     void initTestCase()
     {
         registerScreenFactories();
-        FakeAudioPlayerPlugin::install();
         QVERIFY(start(m_host));
     }
 
     void init()
     {
         pointHostsAtTestServer();
-        m_model = std::make_shared<SongModel>();
-        m_model->initAudioPlayer();
-        m_scope = std::make_unique<Scope>();
-        m_scope->provideValue<SongModel>(m_model);
-        m_scope->provideLazy<AbpMarkBloc>(
-            [] { return AbpMarkBloc::create(); }, [](AbpMarkBloc &b) { b.close(); });
-        Scope::setRoot(m_scope.get());
+        m_app.emplace();
     }
 
-    void cleanup()
-    {
-        Scope::setRoot(nullptr);
-        m_scope->end();
-        m_scope.reset();
-        m_model.reset();
-    }
+    void cleanup() { m_app.reset(); }
 
     void todayProgramme_data()
     {

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
+#include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -52,6 +53,7 @@
 #include "screens/bible_verse_screen.h"
 #include "screens/bible_verse_text.h"
 #include "screens/player/app_bar_record.h"
+#include "support/app_fixture.h"
 #include "support/fake_share_sheet.h"
 #include "support/test_host.h"
 #include "widgets/error_label.h"
@@ -136,9 +138,9 @@ class TestBibleScreens : public QObject
     Q_OBJECT
     TestHost m_host;
     QTemporaryDir m_root;
-    std::unique_ptr<Scope> m_scope;
+    std::optional<AppFixture> m_app;
     std::shared_ptr<SongModel> m_model;
-    std::unique_ptr<Navigator> m_navigator;
+    QPointer<Navigator> m_navigator;
 
     template <typename W> W *push(W *page)
     {
@@ -168,7 +170,6 @@ private Q_SLOTS:
         registerScreenFactories();
         QVERIFY(start(m_host));
         QVERIFY(m_root.isValid());
-        FakeAudioPlayerPlugin::install();
         FakeShareSheet::install();
         FakeUrlLauncher::install();
         PluginRegistry::instance().registerPlugin(
@@ -187,29 +188,17 @@ private Q_SLOTS:
         m_host.serve(kCount, kPlayedMark, Answer::json("{}"));
         setBibleVerseTextSize(kBibleVerseTextSizeDefault);
 
-        m_model = std::make_shared<SongModel>();
-        m_model->initAudioPlayer();
+        m_app.emplace(AppParts().withNavigator(600, 800).withToasts());
+        m_model = m_app->model();
+        m_navigator = m_app->navigator();
         // Setting the player up is not playing: only what screens do counts.
         audio()->calls.clear();
-        m_scope = std::make_unique<Scope>();
-        m_scope->provideValue<SongModel>(m_model);
-        m_scope->provideLazy<AbpMarkBloc>(
-            [] { return AbpMarkBloc::create(); }, [](AbpMarkBloc &b) { b.close(); });
-        Scope::setRoot(m_scope.get());
-
-        m_navigator = std::make_unique<Navigator>();
-        m_navigator->resize(600, 800);
-        new ToastLayer(m_navigator.get());
-        m_navigator->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_navigator.get()));
+        QVERIFY(m_app->show());
     }
     void cleanup()
     {
-        m_navigator.reset();
-        Scope::setRoot(nullptr);
-        m_scope->end();
-        m_scope.reset();
         m_model.reset();
+        m_app.reset();
         // The size is the run's: no test leaves its own to the next.
         setBibleVerseTextSize(kBibleVerseTextSizeDefault);
     }

@@ -21,7 +21,6 @@
 #include <chrono>
 #include <memory>
 
-#include "../providers/fake_audio_player.h"
 #include "../repositories/catalogue_fixture.h"
 #include "blocs/abp_mark_bloc.h"
 #include "config/global_cdn_config.h"
@@ -58,7 +57,9 @@
 #include "screens/song_item_list.h"
 #include "search/view/search_page.h"
 #include "share_sheet.h"
+#include "support/app_fixture.h"
 #include "support/await.h"
+#include "support/records.h"
 #include "support/test_host.h"
 #include "widgets/state_view.h"
 #include "widgets/theme.h"
@@ -148,19 +149,16 @@ class TestHome : public QObject
     TestHost m_host;
     QNetworkAccessManager m_http;
     DismissedShareSheet *m_sheet = nullptr;
-    std::unique_ptr<Scope> m_scope;
+    std::optional<AppFixture> m_app;
     std::shared_ptr<SongModel> m_model;
-    std::unique_ptr<Navigator> m_navigator;
+    QPointer<Navigator> m_navigator;
     ToastLayer *m_toasts = nullptr;
     BottomNavHomePage *m_home = nullptr;
 
     Song episode(qint64 id) const
     {
-        Song s;
-        s.id = id;
-        s.title = QStringLiteral("第%1篇").arg(id);
-        s.path = m_host.origin(kMedia) + QStringLiteral("/a/%1.mp3").arg(id);
-        return s;
+        return records::song(
+            id, QStringLiteral("第%1篇").arg(id), m_host.origin(kMedia) + QStringLiteral("/a/%1.mp3").arg(id));
     }
 
     void tapNav(int index) { QTest::mouseClick(m_home->navItem(index), Qt::LeftButton); }
@@ -176,7 +174,6 @@ private Q_SLOTS:
     {
         registerScreenFactories();
         QVERIFY(start(m_host));
-        FakeAudioPlayerPlugin::install();
         auto sheet = std::make_unique<DismissedShareSheet>();
         m_sheet = sheet.get();
         PluginRegistry::instance().registerPlugin(QStringLiteral("SharePlugin"), std::move(sheet));
@@ -186,42 +183,26 @@ private Q_SLOTS:
     void init()
     {
         // Every host of the app on the test server, so nothing leaves loopback.
-        reset(m_host);
-        CdnSettings &cdn = GlobalCdnConfig::settings();
-        for (const GlobalCdnConfig::Setting &setting : GlobalCdnConfig::table())
-            cdn.*setting.member = m_host.hostPort(QStringLiteral("cdn.localhost"));
-        cdn.albumJson = m_host.hostPort(kCatalogHost);
-        cdn.json = m_host.hostPort(kJsonHost);
-        cdn.tinyUrl = m_host.hostPort(kTiny);
+        resetEveryHost(m_host);
+        GlobalCdnConfig::settings().tinyUrl = m_host.hostPort(kTiny);
         m_host.serve(kCount, kAppShared, Answer::json("{}"));
         m_sheet->subjects.clear();
 
-        m_model = std::make_shared<SongModel>();
-        m_model->initAudioPlayer();
-        m_scope = std::make_unique<Scope>();
-        m_scope->provideValue<SongModel>(m_model);
-        m_scope->provideLazy<AbpMarkBloc>(
-            [] { return AbpMarkBloc::create(); }, [](AbpMarkBloc &b) { b.close(); });
-        m_scope->provideValue<kesapp_repository::KesappRepository>(
-            std::make_shared<kesapp_repository::KesappRepository>(
-                std::make_shared<kesapp_api::KesappApiClient>(&m_http, m_host.hostPort(kSearch))));
-        Scope::setRoot(m_scope.get());
-
-        m_navigator = std::make_unique<Navigator>();
-        m_navigator->resize(480, 800);
-        m_toasts = new ToastLayer(m_navigator.get());
+        m_app.emplace(AppParts()
+                          .withSearch(AppFixture::searchRepository(&m_http, m_host.hostPort(kSearch)))
+                          .withNavigator(480, 800)
+                          .withToasts());
+        m_model = m_app->model();
+        m_navigator = m_app->navigator();
+        m_toasts = m_app->toasts();
         m_home = new BottomNavHomePage;
-        m_navigator->push(PageRoute { m_home, QString(), PageTransition::None });
-        m_navigator->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_navigator.get()));
+        m_app->push(m_home);
+        QVERIFY(m_app->show());
     }
     void cleanup()
     {
-        m_navigator.reset();
-        Scope::setRoot(nullptr);
-        m_scope->end();
-        m_scope.reset();
         m_model.reset();
+        m_app.reset();
     }
 
     // Each switch makes the section anew and drops the old one, so the More

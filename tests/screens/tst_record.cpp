@@ -25,7 +25,9 @@
 #include "screens/anims/rotate_record_simple.h"
 #include "screens/player/app_bar_larger_record.h"
 #include "screens/player/app_bar_record.h"
+#include "support/app_fixture.h"
 #include "support/await.h"
+#include "support/records.h"
 #include "support/test_host.h"
 #include "utils/record_cover.h"
 
@@ -36,38 +38,13 @@ namespace {
 // Where the queue came from, as the opening screens fill it.
 enum class Source { None, Programme, Album, AlbumWithCategory, ProgrammeAfterCategory };
 
+using records::album;
+using records::category;
+using records::programme;
+
 Song episode(qint64 id)
 {
-    Song s;
-    s.id = id;
-    s.path = QStringLiteral("https://media.test/audio/ep%1.mp3").arg(id);
-    return s;
-}
-
-Artist programme()
-{
-    Artist a;
-    a.id = 5;
-    a.name = QStringLiteral("真道讲台");
-    a.shortName = QStringLiteral("zdjt");
-    return a;
-}
-
-Album album()
-{
-    Album a;
-    a.id = 30;
-    a.name = QStringLiteral("恩典之路");
-    return a;
-}
-
-AlbumCategory category(const QString &image)
-{
-    AlbumCategory c;
-    c.id = 2;
-    c.name = QStringLiteral("查经");
-    c.image = image;
-    return c;
+    return records::song(id, std::nullopt, QStringLiteral("https://media.test/audio/ep%1.mp3").arg(id));
 }
 
 TestHost::Answer png(QColor colour)
@@ -97,7 +74,7 @@ class TestRecord : public QObject
     Q_OBJECT
     TestHost m_host;
     QTemporaryDir m_root;
-    std::unique_ptr<Scope> m_scope;
+    std::optional<AppFixture> m_app;
     std::shared_ptr<SongModel> m_model;
 
     FakeAudioPlayer *audio() const { return dynamic_cast<FakeAudioPlayer *>(m_model->audioPlayer()); }
@@ -133,7 +110,6 @@ private Q_SLOTS:
         registerScreenFactories();
         QVERIFY(m_host.start());
         QVERIFY(m_root.isValid());
-        FakeAudioPlayerPlugin::install();
         PluginRegistry::instance().registerPlugin(
             "PathProviderPlugin", std::make_unique<TempPathProvider>(m_root.path()));
         PluginRegistry::instance().registerPlugin(
@@ -144,19 +120,14 @@ private Q_SLOTS:
     {
         GlobalCdnConfig::resetToDefaults();
         GlobalCdnConfig::settings().img = QStringLiteral("img.test");
-        m_model = std::make_shared<SongModel>();
-        m_model->initAudioPlayer();
-        m_scope = std::make_unique<Scope>();
-        m_scope->provideValue<SongModel>(m_model);
-        Scope::setRoot(m_scope.get());
+        m_app.emplace(AppParts().withoutMarks());
+        m_model = m_app->model();
     }
 
     void cleanup()
     {
-        Scope::setRoot(nullptr);
-        m_scope->end();
-        m_scope.reset();
         m_model.reset();
+        m_app.reset();
     }
 
     void coverAddress_data()

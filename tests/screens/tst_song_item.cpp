@@ -26,6 +26,8 @@
 #include "screens/song_downloads.h"
 #include "screens/song_item.h"
 #include "screens/song_item_list.h"
+#include "support/app_fixture.h"
+#include "support/records.h"
 #include "support/test_host.h"
 #include "widgets/theme.h"
 #include "widgets/toast_layer.h"
@@ -63,10 +65,7 @@ QByteArray contentOf(const QString &path)
 
 Artist programme(bool withArt)
 {
-    Artist a;
-    a.id = 12;
-    a.name = programmeName;
-    a.shortName = QStringLiteral("cxll");
+    Artist a = records::programme(12, programmeName, QStringLiteral("cxll"));
     if (withArt)
         a.artMedium = QStringLiteral("cxll_m.png");
     return a;
@@ -110,7 +109,8 @@ class TestSongItem : public QObject
     TestHost m_host;
     FakeUrlLauncher *m_launcher = nullptr;
     std::unique_ptr<QTemporaryDir> m_root;
-    std::unique_ptr<Scope> m_scope;
+    std::optional<AppFixture> m_app;
+    Scope *m_scope = nullptr;
 
     QString downloads() const { return m_root->filePath(QStringLiteral("downloads")); }
 
@@ -175,16 +175,13 @@ private Q_SLOTS:
         PluginRegistry::instance().registerPlugin(
             QStringLiteral("PathProviderPlugin"), std::make_unique<TempPathProvider>(m_root->path()));
 
-        m_scope = std::make_unique<Scope>();
-        m_scope->provideLazy<AbpMarkBloc>(
-            [] { return AbpMarkBloc::create(); }, [](AbpMarkBloc &b) { b.close(); });
-        Scope::setRoot(m_scope.get());
+        m_app.emplace(AppParts().withoutQueue());
+        m_scope = m_app->scope();
     }
     void cleanup()
     {
-        Scope::setRoot(nullptr);
-        m_scope->end();
-        m_scope.reset();
+        m_scope = nullptr;
+        m_app.reset();
     }
     void cleanupTestCase() { PluginRegistry::instance().clear(); }
 

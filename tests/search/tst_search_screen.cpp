@@ -6,6 +6,7 @@
 // seam (the screens a result opens show the play queue's record).
 #include <QLabel>
 #include <QNetworkAccessManager>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -15,7 +16,6 @@
 
 #include <memory>
 
-#include "../providers/fake_audio_player.h"
 #include "../repositories/catalogue_fixture.h"
 #include "blocs/abp_mark_bloc.h"
 #include "config/register_screens.h"
@@ -38,6 +38,7 @@
 #include "search/view/search_form.h"
 #include "search/view/search_loading_view.h"
 #include "search/view/search_page.h"
+#include "support/app_fixture.h"
 
 using namespace std::chrono_literals;
 using Answer = TestHost::Answer;
@@ -104,9 +105,8 @@ class TestSearchScreen : public QObject
     TestHost m_host;
     QNetworkAccessManager m_http;
     std::shared_ptr<kesapp_repository::KesappRepository> m_repository;
-    std::unique_ptr<Scope> m_scope;
-    std::shared_ptr<SongModel> m_model;
-    std::unique_ptr<Navigator> m_navigator;
+    std::optional<AppFixture> m_app;
+    QPointer<Navigator> m_navigator;
 
     SearchPage *openSearch()
     {
@@ -139,41 +139,22 @@ private Q_SLOTS:
     void initTestCase()
     {
         registerScreenFactories();
-        FakeAudioPlayerPlugin::install();
         QVERIFY(catalogue_fixture::start(m_host));
-        m_repository = std::make_shared<kesapp_repository::KesappRepository>(
-            std::make_shared<kesapp_api::KesappApiClient>(&m_http, m_host.hostPort(kSearchHost)));
+        m_repository = AppFixture::searchRepository(&m_http, m_host.hostPort(kSearchHost));
     }
 
     void init()
     {
         catalogue_fixture::reset(m_host);
         GlobalCdnConfig::settings().img = m_host.hostPort(QStringLiteral("img.localhost"));
-        m_model = std::make_shared<SongModel>();
-        m_model->initAudioPlayer();
-        m_scope = std::make_unique<Scope>();
-        m_scope->provideValue<SongModel>(m_model);
-        m_scope->provideLazy<AbpMarkBloc>(
-            [] { return AbpMarkBloc::create(); }, [](AbpMarkBloc &b) { b.close(); });
-        m_scope->provideValue<kesapp_repository::KesappRepository>(m_repository);
-        Scope::setRoot(m_scope.get());
-
-        m_navigator = std::make_unique<Navigator>();
-        m_navigator->resize(480, 800);
+        m_app.emplace(AppParts().withSearch(m_repository).withNavigator(480, 800));
+        m_navigator = m_app->navigator();
         // The screen a home page pushes it over: back has somewhere to go.
-        m_navigator->push(PageRoute { new QWidget, QString(), PageTransition::None });
-        m_navigator->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_navigator.get()));
+        m_app->push(new QWidget);
+        QVERIFY(m_app->show());
     }
 
-    void cleanup()
-    {
-        m_navigator.reset();
-        Scope::setRoot(nullptr);
-        m_scope->end();
-        m_scope.reset();
-        m_model.reset();
-    }
+    void cleanup() { m_app.reset(); }
 
     // Keys typed with pauses: only a text left alone for the quiet period is
     // searched, and an empty one never is.

@@ -13,6 +13,7 @@
 #include "scope/scope.h"
 #include "screens/share_popup_menu_android.h"
 #include "share_sheet.h"
+#include "support/app_fixture.h"
 #include "support/fake_share_sheet.h"
 #include "support/test_host.h"
 
@@ -43,7 +44,8 @@ class TestSharePopupMenu : public QObject
     Q_OBJECT
     TestHost m_host;
     FakeShareSheet *m_sheet = nullptr;
-    std::unique_ptr<Scope> m_scope;
+    std::optional<AppFixture> m_app;
+    Scope *m_scope = nullptr;
     const QString tiny = QStringLiteral("tiny.localhost");
     const QString count = QStringLiteral("count.cdn.localhost");
 
@@ -65,16 +67,13 @@ private Q_SLOTS:
         m_sheet->calls.clear();
         // The processor comes from the scope above all screens, made at its
         // first lookup, so an untouched scope proves no mark was asked for.
-        m_scope = std::make_unique<Scope>();
-        m_scope->provideLazy<AbpMarkBloc>(
-            [] { return AbpMarkBloc::create(); }, [](AbpMarkBloc &b) { b.close(); });
-        Scope::setRoot(m_scope.get());
+        m_app.emplace(AppParts().withoutQueue());
+        m_scope = m_app->scope();
     }
     void cleanup()
     {
-        Scope::setRoot(nullptr);
-        m_scope->end();
-        m_scope.reset();
+        m_scope = nullptr;
+        m_app.reset();
     }
 
     void press_data()
