@@ -16,6 +16,7 @@
 #include "screens/song_downloads.h"
 #include "screens/song_html_text_page.h"
 #include "screens/song_item.h"
+#include "screens/web_page_opener.h"
 #include "utils/song_html.h"
 #include "widgets/material_icon.h"
 #include "widgets/theme.h"
@@ -245,7 +246,7 @@ void AlbumSongsItem::openWebPage()
     // An episode can have the flags of a page without an address for one.
     if (getHtmlUrl(m_song).isEmpty())
         return;
-    navigateHtmlView(this, m_song);
+    WebPageOpener::openSongPage(this, m_song);
 }
 
 void AlbumSongsItem::openTextPage()

@@ -18,6 +18,7 @@
 #include "config/global_cdn_config.h"
 #include "screens/share_popup_menu_android.h"
 #include "screens/song_downloads.h"
+#include "screens/web_page_opener.h"
 #include "utils/song_html.h"
 #include "widgets/material_icon.h"
 #include "widgets/network_avatar.h"
@@ -301,7 +302,7 @@ void SongItem::openWebPage()
     // An episode can have the flags of a page without an address for one.
     if (getHtmlUrl(m_song).isEmpty())
         return;
-    navigateHtmlView(this, m_song);
+    WebPageOpener::openSongPage(this, m_song);
 }
 
 void SongItem::startDownload()

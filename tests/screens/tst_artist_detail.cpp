@@ -47,6 +47,7 @@
 #include "widgets/error_label.h"
 #include "widgets/spinner.h"
 #include "widgets/state_view.h"
+#include "widgets/toast_layer.h"
 
 using namespace std::chrono_literals;
 using Answer = TestHost::Answer;
@@ -201,6 +202,7 @@ private Q_SLOTS:
         m_sheet->calls.clear();
         m_launcher->asked.clear();
         m_launcher->launched.clear();
+        m_launcher->launchResult = true;
 
         m_model = std::make_shared<SongModel>();
         m_model->initAudioPlayer();
@@ -346,6 +348,22 @@ private Q_SLOTS:
             QTest::mouseClick(header->contactButton(), Qt::LeftButton);
             QCOMPARE(m_launcher->launched, QList<QUrl> { QUrl(*artist.cbox) });
         }
+    }
+
+    // With no browser to take it, the contact page says so instead of
+    // doing nothing.
+    void contactWithoutBrowser()
+    {
+        m_host.setFallback(Answer::json("[]"));
+        m_launcher->launchResult = false;
+        ArtistDetailPage *page = openProgramme(
+            with(cxll(), [](Artist &a) { a.cbox = QStringLiteral("https://contact.test/cxll"); }));
+        QTRY_COMPARE(page->states()->face(), Face::Loaded);
+        QTest::mouseClick(page->header()->contactButton(), Qt::LeftButton);
+        QCOMPARE(m_launcher->launched, QList<QUrl> { QUrl(QStringLiteral("https://contact.test/cxll")) });
+        const ToastLayer *layer = page->window()->findChild<ToastLayer *>();
+        QVERIFY(layer);
+        QCOMPARE(layer->currentText(), QStringLiteral("无法打开网页"));
     }
 
     // Drawn anew each time a header is built: always one of the nine, all
