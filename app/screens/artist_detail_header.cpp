@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QUrl>
 
@@ -235,7 +236,7 @@ void ArtistDetailHeader::layoutChildren()
     const QString shown = m_title->fontMetrics().elidedText(m_titleText, Qt::ElideRight, titleWidth);
     if (m_title->text() != shown)
         m_title->setText(shown);
-    m_title->setToolTip(shown == m_titleText ? QString() : m_titleText.trimmed());
+    m_title->setToolTip(shown == m_titleText ? QString() : Qt::convertFromPlainText(m_titleText.trimmed()));
 
     m_past->adjustSize();
     m_past->move(kPastLeft, h - kPastBottom - m_past->height());

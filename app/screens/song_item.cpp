@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -83,7 +84,7 @@ private:
             = fontMetrics().elidedText(m_full, Qt::ElideRight, qMax(0, contentsRect().width()));
         if (text() != shown)
             setText(shown);
-        setToolTip(shown == m_full ? QString() : m_full);
+        setToolTip(shown == m_full ? QString() : Qt::convertFromPlainText(m_full));
     }
 
     QString m_full;

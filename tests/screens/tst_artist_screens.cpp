@@ -539,7 +539,7 @@ private Q_SLOTS:
         auto *oneword = tile->findChild<QLabel *>(QStringLiteral("onewordLabel"));
         QTRY_COMPARE(oneword->text().count(QLatin1Char('\n')), 1);
         QVERIFY(oneword->text().endsWith(QChar(0x2026)));
-        QCOMPARE(oneword->toolTip(), a.oneword);
+        QCOMPARE(oneword->toolTip(), Qt::convertFromPlainText(a.oneword));
         QVERIFY(oneword->height() >= 2 * oneword->fontMetrics().lineSpacing());
     }
 
