@@ -121,7 +121,8 @@ ArtistDetailHeader::ArtistDetailHeader(QWidget *parent)
                        "QPushButton#pastChip:pressed { background: rgba(255,255,255,100); }"
                        "QPushButton#pastChip:focus { border: 1px solid %1; }")
             .arg(Theme::current().secondary.name()));
-    m_past->setFixedHeight(28);
+    // Sized by its text and padding, never cut; at least as wide as high.
+    m_past->setMinimumSize(28, 28);
     // Fades out as the header shrinks: the bar has no room for it.
     m_pastFade = new QGraphicsOpacityEffect(m_past);
     m_pastFade->setOpacity(1.0);
