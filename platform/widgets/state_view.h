@@ -15,13 +15,13 @@ class Spinner;
 
 // The four faces a page shows for a processor's state: a centred spinner
 // while loading, the page's loaded view, an empty face and an error face.
-// Empty and error show nothing unless the page gives them something (an
-// empty view; an error text, red by default). With a band height, every
-// face but the loaded one is exactly that high.
+// Empty shows nothing unless the page gives it an empty view. With a band
+// height, every face but the loaded one is exactly that high.
 //
-// The error face says what happened (the page's text, else a short default)
+// The error face says what happened in red (the page's text, else "加载失败")
 // and offers "重试": it sends the followed processor's first event again
-// through the screen that provided it, or calls the page's own retry.
+// through the screen that provided it, or calls the page's own retry; with
+// neither, there is no button.
 //
 // follow() renders the processor's current state at once (so call it once
 // the loaded view is in place) and then every state it announces; the
