@@ -134,7 +134,7 @@ ArtistPastPage::ArtistPastPage(Artist artist, QWidget *parent)
                 showPasts(s.artistPasts, s.albumCategory);
                 return Face::Loaded;
             },
-            // A failed load shows nothing; leaving and coming back retries.
+            [](const ArtistPastError &) { return Face::Error; },
             [](const auto &) { return Face::Empty; } });
 }
 

@@ -738,9 +738,9 @@ private Q_SLOTS:
         QTest::newRow("two entries") << Answer::json(two) << Face::Loaded
                                      << QStringList { QStringLiteral("2023 年"), QStringLiteral("2022 年") };
         QTest::newRow("empty archive") << Answer::json("[]") << Face::Loaded << QStringList();
-        QTest::newRow("server error") << Answer::withStatus(500) << Face::Empty << QStringList();
+        QTest::newRow("server error") << Answer::withStatus(500) << Face::Error << QStringList();
         QTest::newRow("entry without albums")
-            << Answer::json(R"([{"id":1,"title":"x"}])") << Face::Empty << QStringList();
+            << Answer::json(R"([{"id":1,"title":"x"}])") << Face::Error << QStringList();
     }
     void archiveStates()
     {
@@ -756,8 +756,9 @@ private Q_SLOTS:
             return;
         }
         QTRY_COMPARE(page->states()->face(), face);
-        // Failures show nothing: no message, no spinner.
-        QVERIFY(!page->states()->errorLabel()->isVisible());
+        // A failure says so and offers a retry; nothing spins.
+        QCOMPARE(page->states()->errorLabel()->isVisible(), face == Face::Error);
+        QCOMPARE(page->states()->retryButton()->isVisible(), face == Face::Error);
         QVERIFY(!page->states()->spinner()->isVisible());
         QStringList labels;
         for (int i = 0; i < page->tabBar()->count(); ++i)
