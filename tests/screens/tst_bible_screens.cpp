@@ -430,7 +430,8 @@ private Q_SLOTS:
         QTest::newRow("chapters, loading") << Kind::Chapters << Given::Loading << true << "";
         QTest::newRow("chapters, error") << Kind::Chapters << Given::Error << false << kError;
         QTest::newRow("verses, loading") << Kind::Verses << Given::Loading << true << "";
-        QTest::newRow("verses, error shows nothing") << Kind::Verses << Given::Error << false << "";
+        QTest::newRow("verses, error: the default words")
+            << Kind::Verses << Given::Error << false << StateView::defaultErrorText;
     }
     void pagesShowEachState()
     {
