@@ -109,6 +109,15 @@ QString Theme::styleSheet(const ColorScheme &s)
         "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; background: none; }"
         "QScrollBar::add-page, QScrollBar::sub-page { background: none; }")
                  .arg(handle, handleHover);
+
+    // The retry button under a failed list: an outlined accent pill.
+    sheet += QStringLiteral(
+        "QPushButton#retryButton { color: %1; background: transparent; border: 1px solid %1;"
+        " border-radius: 16px; padding: 6px 20px; min-height: 20px; }"
+        "QPushButton#retryButton:hover { background: %2; }"
+        "QPushButton#retryButton:pressed { background: %3; }"
+        "QPushButton#retryButton:focus { border: 2px solid %1; }")
+                 .arg(accent, rgba(s.secondary, 36), rgba(s.secondary, 72));
     return sheet;
 }
 
