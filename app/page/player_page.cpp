@@ -18,6 +18,7 @@
 #include "screens/player/app_bar_larger_record.h"
 #include "screens/player/player.h"
 #include "screens/share_popup_menu_android.h"
+#include "screens/web_page_opener.h"
 #include "scope/scope.h"
 #include "utils/record_cover.h"
 #include "utils/song_html.h"
@@ -286,7 +287,7 @@ void PlayPage::openWebPage()
     // An episode whose page address cannot be formed has nothing to open.
     if (!song || getHtmlUrl(*song).isEmpty())
         return;
-    navigateHtmlView(this, *song);
+    WebPageOpener::openSongPage(this, *song);
 }
 
 void PlayPage::openTextPage()

@@ -22,6 +22,7 @@
 #include "scope/scope.h"
 #include "screens/share_popup_menu_android.h"
 #include "screens/song_downloads.h"
+#include "screens/web_page_opener.h"
 #include "utils/song_html.h"
 #include "widgets/material_icon.h"
 #include "widgets/theme.h"
@@ -259,7 +260,7 @@ void PlayingNowListPage::onControl(const QModelIndex &index, PlayingNowItemDeleg
     case PlayingNowItemDelegate::Control::WebPage:
         // An episode whose page address cannot be formed has nothing to open.
         if (!getHtmlUrl(song).isEmpty())
-            navigateHtmlView(this, song);
+            WebPageOpener::openSongPage(this, song);
         break;
     case PlayingNowItemDelegate::Control::Download:
         m_downloads->start(this, song, SongTexts::downloadFileName(song));

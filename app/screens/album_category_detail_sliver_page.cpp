@@ -59,8 +59,9 @@ AlbumCategoryDetailSliverPage::AlbumCategoryDetailSliverPage(AlbumCategory album
 
     QScrollBar *bar = m_list->verticalScrollBar();
     connect(bar, &QScrollBar::valueChanged, this, &AlbumCategoryDetailSliverPage::placeOverlays);
-    // The scroll bar coming or going changes the width the header spans.
-    connect(bar, &QScrollBar::rangeChanged, this, &AlbumCategoryDetailSliverPage::placeOverlays);
+    // The header spans the whole width; the scroll bar runs below it.
+    bar->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical { margin-top: %1px; }").arg(AlbumCategoryHeader::expandedHeight));
     connect(m_states, &StateView::faceChanged, this, &AlbumCategoryDetailSliverPage::updateFaceLayout);
 
     m_states->follow(Scope::lookupFrom<AlbumBloc>(this),
@@ -105,10 +106,7 @@ void AlbumCategoryDetailSliverPage::placeOverlays()
 {
     const bool loaded = m_states->face() == StateView::Face::Loaded;
     const int offset = loaded ? m_list->verticalScrollBar()->value() : 0;
-    // The header leaves the list's scroll bar free.
-    QScrollBar *bar = m_list->verticalScrollBar();
-    const int headerWidth = loaded && bar->isVisibleTo(m_list) ? width() - bar->sizeHint().width() : width();
-    m_header->setGeometry(0, 0, qMax(0, headerWidth), AlbumCategoryHeader::heightForOffset(offset));
+    m_header->setGeometry(0, 0, width(), AlbumCategoryHeader::heightForOffset(offset));
     m_header->raise();
 
     const QSize record = m_record->sizeHint();

@@ -59,6 +59,10 @@ AlbumDetailPage::AlbumDetailPage(Album album, std::optional<AlbumCategory> album
     fetch.albumId = m_album.id;
     fetch.albumOnline = true;
     bloc->add(fetch);
+    m_states->setRetry([weak = std::weak_ptr<SongBloc>(bloc), fetch] {
+        if (const std::shared_ptr<SongBloc> b = weak.lock(); b && !b->isClosed())
+            b->add(fetch);
+    });
 
     m_states->follow(bloc,
         Overloaded { [](const SongLoading &) { return StateView::Face::Loading; },

@@ -66,7 +66,7 @@ ArtistCategoryPage::ArtistCategoryPage(QWidget *parent, Clock clock)
                 showCategories(s.artistCategories);
                 return StateView::Face::Loaded;
             },
-            // Errors show nothing, like the initial state.
+            // A failed load offers a retry.
             [](const ArtistCategoryError &) { return StateView::Face::Error; },
             [](const auto &) { return StateView::Face::Empty; } });
 }

@@ -18,7 +18,7 @@ class StateView;
 // bar (scrolling sideways when the names do not fit, tabs centred) over
 // the chosen tab's view. A category with id 0 is the day's programmes:
 // the programme detail of today's date programme; every other category is
-// the grid of its programmes. Failures show an empty area.
+// the grid of its programmes. Failures offer a retry.
 //
 // A tab's view is made when the tab is first chosen, so opening the page
 // does not load every category at once. Renders the ArtistCategoryBloc of

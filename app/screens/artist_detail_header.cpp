@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QUrl>
 
@@ -120,7 +121,8 @@ ArtistDetailHeader::ArtistDetailHeader(QWidget *parent)
                        "QPushButton#pastChip:pressed { background: rgba(255,255,255,100); }"
                        "QPushButton#pastChip:focus { border: 1px solid %1; }")
             .arg(Theme::current().secondary.name()));
-    m_past->setFixedHeight(28);
+    // Sized by its text and padding, never cut; at least as wide as high.
+    m_past->setMinimumSize(28, 28);
     // Fades out as the header shrinks: the bar has no room for it.
     m_pastFade = new QGraphicsOpacityEffect(m_past);
     m_pastFade->setOpacity(1.0);
@@ -235,7 +237,7 @@ void ArtistDetailHeader::layoutChildren()
     const QString shown = m_title->fontMetrics().elidedText(m_titleText, Qt::ElideRight, titleWidth);
     if (m_title->text() != shown)
         m_title->setText(shown);
-    m_title->setToolTip(shown == m_titleText ? QString() : m_titleText.trimmed());
+    m_title->setToolTip(shown == m_titleText ? QString() : Qt::convertFromPlainText(m_titleText.trimmed()));
 
     m_past->adjustSize();
     m_past->move(kPastLeft, h - kPastBottom - m_past->height());

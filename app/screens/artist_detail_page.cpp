@@ -23,6 +23,7 @@
 #include "screens/selection_area.h"
 #include "screens/show_song_play_page.h"
 #include "screens/song_item_list.h"
+#include "screens/web_page_opener.h"
 #include "utils/song_html.h"
 #include "widgets/state_view.h"
 
@@ -246,7 +247,7 @@ void ArtistDetailPage::openPast()
 void ArtistDetailPage::openContact()
 {
     if (m_artist && m_artist->cbox)
-        launchURL(*m_artist->cbox);
+        WebPageOpener::openAddress(this, *m_artist->cbox);
 }
 
 void ArtistDetailPage::goBack()

@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QLabel>
+#include <QTextDocument>
 #include <QTextLayout>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -81,7 +82,7 @@ private:
             setText(shown);
             setFixedHeight(fontMetrics().lineSpacing() * int(qMax<qsizetype>(1, lines.size())));
         }
-        setToolTip(cut ? m_full : QString());
+        setToolTip(cut ? Qt::convertFromPlainText(m_full) : QString());
     }
 
     const int m_maxLines;

@@ -27,7 +27,7 @@ ArtistListPage::ArtistListPage(QWidget *parent)
                 m_grid->setArtists(s.artists);
                 return StateView::Face::Loaded;
             },
-            // Errors show nothing, like the initial state.
+            // A failed load offers a retry.
             [](const ArtistError &) { return StateView::Face::Error; },
             [](const auto &) { return StateView::Face::Empty; } });
 }

@@ -6,8 +6,8 @@ class ArtistGrid;
 class StateView;
 
 // The programmes of one category: a spinner while they load, then the
-// programme grid. An empty list shows an empty grid; a failure shows an
-// empty area (the user comes back to the tab to try again).
+// programme grid. An empty list shows an empty grid; a failure shows the
+// failure words and a retry button.
 //
 // Renders the ArtistBloc of the enclosing screen (ArtistListScreen).
 class ArtistListPage : public QWidget

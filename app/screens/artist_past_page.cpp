@@ -97,7 +97,6 @@ ArtistPastPage::ArtistPastPage(Artist artist, QWidget *parent)
 {
     setObjectName(QStringLiteral("artistPastPage"));
     setAutoFillBackground(true);
-    const ColorScheme &scheme = Theme::current();
 
     auto *body = new QWidget(this);
     m_tabs = new EqualTabBar(body);
@@ -109,11 +108,6 @@ ArtistPastPage::ArtistPastPage(Artist artist, QWidget *parent)
     m_tabs->setFont(Theme::font(14));
     m_tabs->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     m_tabs->setCursor(Qt::PointingHandCursor);
-    m_tabs->setStyleSheet(
-        QStringLiteral("QTabBar::tab { padding: 10px 4px; border: none;"
-                       " border-bottom: 2px solid transparent; color: %1; }"
-                       "QTabBar::tab:selected { color: %2; border-bottom: 2px solid %2; }")
-            .arg(QColor(255, 255, 255, 170).name(QColor::HexArgb), scheme.secondary.name()));
     m_views = new QStackedWidget(body);
     m_views->setObjectName(QStringLiteral("pastViews"));
     connect(m_tabs, &QTabBar::currentChanged, m_views, &QStackedWidget::setCurrentIndex);
@@ -139,7 +133,7 @@ ArtistPastPage::ArtistPastPage(Artist artist, QWidget *parent)
                 showPasts(s.artistPasts, s.albumCategory);
                 return Face::Loaded;
             },
-            // A failed load shows nothing; leaving and coming back retries.
+            [](const ArtistPastError &) { return Face::Error; },
             [](const auto &) { return Face::Empty; } });
 }
 

@@ -17,8 +17,8 @@ class StateView;
 // A programme's archive: a bar with the programme's name and the record,
 // then one tab per archive entry (the tabs share the width) and under it
 // the entry's albums as cards. A tapped album opens with the one album
-// category the archive came with. While loading a spinner; an empty or
-// failed load shows nothing.
+// category the archive came with. While loading a spinner; an empty load
+// shows nothing, a failed one offers a retry.
 class ArtistPastPage : public QWidget
 {
     Q_OBJECT

@@ -1,5 +1,7 @@
 #include "bible_book_item.h"
 
+#include <QDebug>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -14,12 +16,23 @@ namespace {
 constexpr int kNameSize = 14;
 constexpr int kAbbrSize = 16;
 
-// A filled circle with a short text in its middle.
+constexpr int kAbbrPadding = 8;
+
+QFont abbrFont()
+{
+    QFont font = Theme::font(kAbbrSize);
+    font.setBold(true);
+    return font;
+}
+
+// A filled circle with a short text in its middle; a text too wide for the
+// circle stretches it into a pill, so it is never cut.
 class AbbrAvatar : public QWidget
 {
 public:
     AbbrAvatar(int diameter, QWidget *parent)
         : QWidget(parent)
+        , m_diameter(diameter)
     {
         setFixedSize(diameter, diameter);
         setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -30,6 +43,8 @@ public:
         if (text == m_text)
             return;
         m_text = text;
+        const int textWidth = QFontMetrics(abbrFont()).horizontalAdvance(m_text);
+        setFixedSize(qMax(m_diameter, textWidth + 2 * kAbbrPadding), m_diameter);
         update();
     }
     QString text() const { return m_text; }
@@ -42,15 +57,16 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         painter.setBrush(scheme.secondary);
-        painter.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
-        QFont font = Theme::font(kAbbrSize);
-        font.setBold(true);
-        painter.setFont(font);
+        const QRectF shape = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        const qreal radius = shape.height() / 2;
+        painter.drawRoundedRect(shape, radius, radius);
+        painter.setFont(abbrFont());
         painter.setPen(scheme.onSecondary);
         painter.drawText(rect(), Qt::AlignCenter, m_text);
     }
 
 private:
+    const int m_diameter;
     QString m_text;
 };
 

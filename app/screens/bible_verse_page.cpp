@@ -88,7 +88,6 @@ BibleVersePage::BibleVersePage(BibleBook book, BibleChapter chapter, QWidget *pa
         zoomResetText, { QKeySequence(Qt::CTRL | Qt::Key_0) }, &BibleVersePage::resetZoom);
     m_list->setMenuActions({ zoomInAction, zoomOutAction, resetAction });
 
-    // Verse load failures show an empty body, as an empty chapter does.
     m_states->follow(Scope::lookupFrom<BibleVerseBloc>(this),
         Overloaded { [](const BibleVerseLoading &) { return StateView::Face::Loading; },
             [this](const BibleVerseLoaded &s) {
@@ -96,6 +95,7 @@ BibleVersePage::BibleVersePage(BibleBook book, BibleChapter chapter, QWidget *pa
                 QMetaObject::invokeMethod(this, &BibleVersePage::takeFocus, Qt::QueuedConnection);
                 return StateView::Face::Loaded;
             },
+            [](const BibleVerseError &) { return StateView::Face::Error; },
             [](const auto &) { return StateView::Face::Empty; } });
 
     // Nothing is asked for until an edition is chosen. The player opens

@@ -30,8 +30,9 @@ int bibleBookTypeFor(const QString &menuText);
 // book's episodes of that edition and opens the player at the chapter; a
 // failed lookup only stops the spinner.
 //
-// The verses come from the screen's verse processor; the audio from the
-// screen's episode processor, asked only when an edition is chosen.
+// The verses come from the screen's verse processor (a failed load offers
+// a retry); the audio from the screen's episode processor, asked only when
+// an edition is chosen.
 // Ctrl+plus (or Ctrl+=), Ctrl+minus and Ctrl+0 set the verse text size for
 // the whole run.
 class BibleVersePage : public QWidget

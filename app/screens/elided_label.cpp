@@ -1,6 +1,7 @@
 #include "elided_label.h"
 
 #include <QEvent>
+#include <QTextDocument>
 
 ElidedLabel::ElidedLabel(QWidget *parent)
     : QLabel(parent)
@@ -50,5 +51,6 @@ void ElidedLabel::updateElided()
     const QString shown = fontMetrics().elidedText(m_full, Qt::ElideRight, qMax(0, contentsRect().width()));
     if (text() != shown)
         setText(shown);
-    setToolTip(shown == m_full ? QString() : m_full);
+    // Names come from the catalogue: shown as written, never as markup.
+    setToolTip(shown == m_full ? QString() : Qt::convertFromPlainText(m_full));
 }

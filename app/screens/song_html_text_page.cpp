@@ -7,7 +7,9 @@
 #include <QLabel>
 #include <QMetaObject>
 #include <QRegularExpression>
+#include <QTextBlockFormat>
 #include <QTextBrowser>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QToolButton>
@@ -138,7 +140,11 @@ SongHtmlTextPage::SongHtmlTextPage(const Song &song, QWidget *parent)
     m_text->setOpenLinks(false);
     m_text->setOpenExternalLinks(false);
     // Selectable by mouse and keyboard; links are shown but lead nowhere.
+    m_text->setReadOnly(true);
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // Keyboard selection would otherwise show a blinking caret, which reads
+    // as "this text can be edited".
+    m_text->setCursorWidth(0);
     m_text->setFont(Theme::font(16));
     m_text->setAccessibleName(titleFor(m_song));
     QPalette textPalette = m_text->palette();
@@ -151,6 +157,12 @@ SongHtmlTextPage::SongHtmlTextPage(const Song &song, QWidget *parent)
     // sheets are never loaded anyway.
     static const QRegularExpression links(QStringLiteral("<link\\b[^>]*>"), QRegularExpression::CaseInsensitiveOption);
     m_text->setHtml(m_song.textContent.value_or(QString()).remove(links));
+    // Long passages read easier with air between the lines.
+    QTextBlockFormat spacing;
+    spacing.setLineHeight(lineHeight, QTextBlockFormat::ProportionalHeight);
+    QTextCursor all(m_text->document());
+    all.select(QTextCursor::Document);
+    all.mergeBlockFormat(spacing);
 
     connect(m_text->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
         &SongHtmlTextPage::centreText, Qt::QueuedConnection);

@@ -18,7 +18,9 @@ class SongHtmlTextPage : public QWidget
 {
     Q_OBJECT
 public:
-    static constexpr int textMargin = 8;
+    static constexpr int textMargin = 24;
+    // Line height, per cent of the font's.
+    static constexpr int lineHeight = 160;
     static const QString backTip;
 
     explicit SongHtmlTextPage(const Song &song, QWidget *parent = nullptr);

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QProgressBar>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -13,6 +14,7 @@
 #include "screens/elided_label.h"
 #include "screens/share_popup_menu_android.h"
 #include "screens/song_downloads.h"
+#include "screens/web_page_opener.h"
 #include "utils/song_html.h"
 #include "widgets/material_icon.h"
 #include "widgets/network_avatar.h"
@@ -288,7 +290,7 @@ void SongItem::openWebPage()
     // An episode can have the flags of a page without an address for one.
     if (getHtmlUrl(m_song).isEmpty())
         return;
-    navigateHtmlView(this, m_song);
+    WebPageOpener::openSongPage(this, m_song);
 }
 
 void SongItem::openTextPage()

@@ -28,3 +28,12 @@ void BlocScreenBase::setPage(QWidget *page)
     if (m_page)
         m_layout->addWidget(m_page);
 }
+
+bool BlocScreenBase::resendFirstEvent(const void *bloc) const
+{
+    const auto it = m_firstEvents.constFind(bloc);
+    if (it == m_firstEvents.cend())
+        return false;
+    (*it)();
+    return true;
+}

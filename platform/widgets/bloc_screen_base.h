@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 #include "platform_export.h"
@@ -35,9 +38,20 @@ public:
     {
         Q_ASSERT(bloc);
         m_scope->provideValue<B>(bloc, [](B &b) { b.close(); });
+        // Kept for a retry after a failed load: the same request again.
+        m_firstEvents.insert(bloc.get(),
+            [weak = std::weak_ptr<B>(bloc), event = std::decay_t<Event>(firstEvent)] {
+                if (const std::shared_ptr<B> b = weak.lock(); b && !b->isClosed())
+                    b->add(event);
+            });
         bloc->add(std::forward<Event>(firstEvent));
         return bloc;
     }
+
+    // Sends the given processor's first event again; false when this screen
+    // did not provide it.
+    bool resendFirstEvent(const void *bloc) const;
+    bool providedBloc(const void *bloc) const { return m_firstEvents.contains(bloc); }
 
 protected:
     // The page fills the screen; a previous page is deleted. Construct the
@@ -49,4 +63,5 @@ private:
     Scope *m_scope = nullptr;
     QPointer<QWidget> m_page;
     QVBoxLayout *m_layout = nullptr;
+    QHash<const void *, std::function<void()>> m_firstEvents;
 };

@@ -8,6 +8,7 @@ ErrorLabel::ErrorLabel(const QString &text, const QColor &color, int bandHeight,
     : QLabel(text, parent)
 {
     setObjectName(QStringLiteral("errorLabel"));
+    setTextFormat(Qt::PlainText);
     setAlignment(Qt::AlignCenter);
     setWordWrap(true);
     setColor(color);

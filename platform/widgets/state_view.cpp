@@ -1,7 +1,14 @@
 #include "state_view.h"
 
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "bloc_screen_base.h"
 #include "error_label.h"
 #include "spinner.h"
+
+const QString StateView::defaultErrorText = QStringLiteral("加载失败");
+const QString StateView::retryText = QStringLiteral("重试");
 
 StateView::StateView(QWidget *parent)
     : QStackedWidget(parent)
@@ -15,8 +22,23 @@ StateView::StateView(QWidget *parent)
     m_empty = new QWidget(this);
     m_empty->setObjectName(QStringLiteral("emptyView"));
     addWidget(m_empty);
-    m_error = new ErrorLabel(QString(), this);
-    addWidget(m_error);
+    m_errorFace = new QWidget(this);
+    m_errorFace->setObjectName(QStringLiteral("errorFace"));
+    m_error = new ErrorLabel(defaultErrorText, m_errorFace);
+    m_retry = new QPushButton(retryText, m_errorFace);
+    m_retry->setObjectName(QStringLiteral("retryButton"));
+    m_retry->setCursor(Qt::PointingHandCursor);
+    m_retry->setMinimumWidth(96);
+    m_retry->hide();
+    connect(m_retry, &QPushButton::clicked, this, &StateView::retry);
+    auto *errorLayout = new QVBoxLayout(m_errorFace);
+    errorLayout->setContentsMargins(24, 16, 24, 16);
+    errorLayout->setSpacing(12);
+    errorLayout->addStretch(1);
+    errorLayout->addWidget(m_error);
+    errorLayout->addWidget(m_retry, 0, Qt::AlignHCenter);
+    errorLayout->addStretch(1);
+    addWidget(m_errorFace);
     // Before the first state: nothing.
     setCurrentIndex(int(Face::Empty));
 }
@@ -52,6 +74,36 @@ void StateView::setErrorText(const QString &text)
     m_error->setText(text);
 }
 
+void StateView::setRetry(std::function<void()> retry)
+{
+    m_ownRetry = std::move(retry);
+    m_retry->setVisible(m_face == Face::Error && bool(retryAction()));
+}
+
+std::function<void()> StateView::retryAction() const
+{
+    if (m_ownRetry)
+        return m_ownRetry;
+    if (!m_followed)
+        return {};
+    // The processor may come from an enclosing screen, not the nearest.
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto *screen = qobject_cast<BlocScreenBase *>(w); screen && screen->providedBloc(m_followed)) {
+            return [screen = QPointer<BlocScreenBase>(screen), bloc = m_followed] {
+                if (screen)
+                    screen->resendFirstEvent(bloc);
+            };
+        }
+    }
+    return {};
+}
+
+void StateView::retry()
+{
+    if (const std::function<void()> action = retryAction())
+        action();
+}
+
 void StateView::setBandHeight(int px)
 {
     m_bandHeight = qMax(0, px);
@@ -62,6 +114,8 @@ void StateView::showFace(Face face)
 {
     const bool changed = face != m_face;
     m_face = face;
+    if (face == Face::Error)
+        m_retry->setVisible(bool(retryAction()));
     setCurrentIndex(int(face));
     applyBand();
     updateGeometry();

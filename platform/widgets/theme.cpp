@@ -68,6 +68,59 @@ QFont Theme::font(int pixelSize)
     return f;
 }
 
+QString Theme::styleSheet(const ColorScheme &s)
+{
+    const auto rgba = [](QColor c, int alpha) {
+        c.setAlpha(alpha);
+        return c.name(QColor::HexArgb);
+    };
+    const QString idle = rgba(s.onBackground, 170);
+    const QString accent = s.secondary.name();
+    const QString handle = rgba(s.onBackground, 64);
+    const QString handleHover = rgba(s.onBackground, 112);
+    const QString bar = s.background.name();
+    const QString barHover = s.surface.name();
+
+    // Tabs: text only, the chosen one in the accent with a line under it.
+    // Scroll buttons sit on the page's own colour so a tab row that does
+    // not fit a narrow window scrolls without grey system blocks.
+    QString sheet = QStringLiteral(
+        "QTabBar { background: transparent; }"
+        "QTabBar::tab { background: transparent; border: none; border-bottom: 2px solid transparent;"
+        " padding: 10px 14px 8px 14px; margin: 0; color: %1; }"
+        "QTabBar::tab:hover:!selected { color: %2; }"
+        "QTabBar::tab:selected { color: %3; border-bottom: 2px solid %3; }"
+        "QTabBar::tab:focus { border-bottom: 2px solid %2; }"
+        "QTabBar::tear { width: 0; border: none; }"
+        "QTabBar::scroller { width: 28px; }"
+        "QTabBar QToolButton { background: %4; border: none; border-radius: 0; }"
+        "QTabBar QToolButton:hover { background: %5; }"
+        "QTabBar QToolButton:disabled { background: %4; }")
+                        .arg(idle, s.onBackground.name(), accent, bar, barHover);
+
+    // Thin scroll bars without arrow buttons; the handle brightens under
+    // the pointer.
+    sheet += QStringLiteral(
+        "QScrollBar:vertical { background: transparent; width: 8px; margin: 0; border: none; }"
+        "QScrollBar:horizontal { background: transparent; height: 8px; margin: 0; border: none; }"
+        "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 32px; margin: 0 1px; }"
+        "QScrollBar::handle:horizontal { background: %1; border-radius: 3px; min-width: 32px; margin: 1px 0; }"
+        "QScrollBar::handle:hover, QScrollBar::handle:pressed { background: %2; }"
+        "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; background: none; }"
+        "QScrollBar::add-page, QScrollBar::sub-page { background: none; }")
+                 .arg(handle, handleHover);
+
+    // The retry button under a failed list: an outlined accent pill.
+    sheet += QStringLiteral(
+        "QPushButton#retryButton { color: %1; background: transparent; border: 1px solid %1;"
+        " border-radius: 16px; padding: 6px 20px; min-height: 20px; }"
+        "QPushButton#retryButton:hover { background: %2; }"
+        "QPushButton#retryButton:pressed { background: %3; }"
+        "QPushButton#retryButton:focus { border: 2px solid %1; }")
+                 .arg(accent, rgba(s.secondary, 36), rgba(s.secondary, 72));
+    return sheet;
+}
+
 void Theme::apply(const ColorScheme &scheme)
 {
     currentScheme() = scheme;
@@ -75,6 +128,7 @@ void Theme::apply(const ColorScheme &scheme)
     if (auto *style = QStyleFactory::create(QStringLiteral("Fusion")))
         QApplication::setStyle(style);
     QApplication::setPalette(palette(scheme));
+    qApp->setStyleSheet(styleSheet(scheme));
 }
 
 const ColorScheme &Theme::current()

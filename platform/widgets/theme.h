@@ -27,6 +27,9 @@ public:
     static QPalette palette(const ColorScheme &scheme);
     // The app's typeface (with Simplified Chinese glyphs) at a pixel size.
     static QFont font(int pixelSize);
+    // The application-wide style sheet: tab bars and scroll bars, styled
+    // once here so no page carries its own copy.
+    static QString styleSheet(const ColorScheme &scheme);
 
     // Fusion style, the scheme's palette and the app's typeface for the
     // whole application.

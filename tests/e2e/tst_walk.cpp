@@ -459,7 +459,7 @@ class TestWalk : public QObject
         StateView *view = shownError(guard);
         if (!view)
             return false;
-        if (view->currentWidget() != view->errorLabel()) {
+        if (view->currentWidget() != view->errorFace()) {
             qWarning("error face without its error view");
             return false;
         }

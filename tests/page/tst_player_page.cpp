@@ -27,6 +27,7 @@
 #include "support/app_fixture.h"
 #include "support/fake_share_sheet.h"
 #include "support/records.h"
+#include "widgets/toast_layer.h"
 
 namespace {
 
@@ -313,28 +314,36 @@ private Q_SLOTS:
     void webPageButton_data()
     {
         QTest::addColumn<Song>("song");
+        QTest::addColumn<bool>("browserOpens");
         QTest::addColumn<QList<QUrl>>("launched");
-        QTest::newRow("own page, encoded")
-            << with(episode(1), [](Song &s) { s.html = QStringLiteral("讲道/第1篇.html"); })
-            << QList<QUrl> { QUrl(QStringLiteral(
-                   "https://pages.test/html/albums/%E8%AE%B2%E9%81%93/%E7%AC%AC1%E7%AF%87.html")) };
+        QTest::addColumn<QString>("toast"); // empty: none
+        const Song ownPage = with(episode(1), [](Song &s) { s.html = QStringLiteral("讲道/第1篇.html"); });
+        const QList<QUrl> ownAddress { QUrl(
+            QStringLiteral("https://pages.test/html/albums/%E8%AE%B2%E9%81%93/%E7%AC%AC1%E7%AF%87.html")) };
+        QTest::newRow("own page, encoded") << ownPage << true << ownAddress << QString();
+        QTest::newRow("no browser opens it") << ownPage << false << ownAddress << QStringLiteral("无法打开网页");
         // Offered by the programme flag, but the file name has no digits:
         // there is no address, and the press does nothing.
         QTest::newRow("no address") << with(episode(1), [](Song &s) {
             s.hasArtistHtml = true;
             s.path = QStringLiteral("https://media.test/audio/intro.mp3");
-        }) << QList<QUrl> {};
+        }) << true << QList<QUrl> {} << QString();
     }
     void webPageButton()
     {
         QFETCH(Song, song);
+        QFETCH(bool, browserOpens);
         QFETCH(QList<QUrl>, launched);
+        QFETCH(QString, toast);
+        m_launcher->launchResult = browserOpens;
         fill(Source::Programme, { song });
         PlayPage *page = open();
         QToolButton *button = child(page, "webPageButton");
         QVERIFY(button->isVisible());
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(m_launcher->launched, launched);
+        const ToastLayer *layer = page->window()->findChild<ToastLayer *>();
+        QCOMPARE(layer ? layer->currentText() : QString(), toast);
     }
 
     void buttonsOpenPagesOnTop()

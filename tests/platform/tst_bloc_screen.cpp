@@ -1,4 +1,5 @@
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -130,13 +131,13 @@ private Q_SLOTS:
         QTest::newRow("loaded") << loaded << 0 << Face::Loaded << "itemList" << false;
         QTest::newRow("loaded, nothing in it")
             << ItemsState(ItemsLoaded {}) << 0 << Face::Empty << "emptyView" << false;
-        QTest::newRow("error") << ItemsState(ItemsError {}) << 0 << Face::Error << "errorLabel" << false;
+        QTest::newRow("error") << ItemsState(ItemsError {}) << 0 << Face::Error << "errorFace" << false;
         QTest::newRow("initial empty")
             << ItemsState(ItemsEmpty {}) << 0 << Face::Empty << "emptyView" << false;
         QTest::newRow("loading in a band")
             << ItemsState(ItemsLoading {}) << 300 << Face::Loading << "spinner" << true;
         QTest::newRow("error in a band")
-            << ItemsState(ItemsError {}) << 300 << Face::Error << "errorLabel" << true;
+            << ItemsState(ItemsError {}) << 300 << Face::Error << "errorFace" << true;
         QTest::newRow("loaded leaves the band") << loaded << 300 << Face::Loaded << "itemList" << false;
     }
     void faces()
@@ -173,6 +174,8 @@ private Q_SLOTS:
         if (face == Face::Error) {
             QCOMPARE(view->errorLabel()->text(), "Something went wrong");
             QCOMPARE(view->errorLabel()->color(), ErrorLabel::red());
+            QVERIFY(view->errorLabel()->isVisible());
+            QVERIFY(view->retryButton()->isVisible());
         }
         if (face == Face::Loaded)
             QCOMPARE(view->findChild<QLabel *>("itemList")->text(), "a,b");
@@ -180,6 +183,42 @@ private Q_SLOTS:
             QTRY_COMPARE(view->height(), band);
         else if (band > 0)
             QTRY_VERIFY(view->height() < band);
+    }
+
+    // "重试" sends the screen's first event again, from a page nested
+    // anywhere under the screen; a view whose processor no screen provided
+    // has nothing to send and offers no button.
+    void retrySendsTheFirstEventAgain()
+    {
+        int renders = 0;
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *screen = new ItemsScreen(0, &renders, &window);
+        layout->addWidget(screen);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto bloc = screen->bloc();
+        auto *view = screen->findChild<StateView *>();
+        QVERIFY(!view->retryButton()->isVisible());
+
+        bloc->announce(ItemsError {});
+        QVERIFY(view->retryButton()->isVisible());
+        QCOMPARE(view->retryButton()->text(), QStringLiteral("重试"));
+        QTest::mouseClick(view->retryButton(), Qt::LeftButton);
+        QCOMPARE(bloc->fetches, 2);
+        QTRY_COMPARE(view->face(), Face::Loading);
+
+        QWidget bare;
+        auto *scope = new Scope(&bare);
+        scope->provideValue<ItemsBloc>(std::make_shared<ItemsBloc>());
+        auto *orphan = new ItemsPage(0, &renders, &bare);
+        bare.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bare));
+        Scope::lookupFrom<ItemsBloc>(orphan)->announce(ItemsError {});
+        auto *orphanView = orphan->findChild<StateView *>();
+        QCOMPARE(orphanView->face(), Face::Error);
+        QVERIFY(orphanView->errorLabel()->isVisible());
+        QVERIFY(!orphanView->retryButton()->isVisible());
     }
 
     // Whether the whole screen goes (its processor is closed) or only the

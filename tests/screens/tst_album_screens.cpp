@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -274,7 +275,8 @@ private Q_SLOTS:
         QTest::newRow("albums, loaded") << Kind::Albums << Given::Loaded << false << true << "";
         QTest::newRow("albums, loaded without albums")
             << Kind::Albums << Given::LoadedNone << false << false << "No albums";
-        QTest::newRow("albums, error shows nothing") << Kind::Albums << Given::Error << false << false << "";
+        QTest::newRow("albums, error: the default words")
+            << Kind::Albums << Given::Error << false << false << StateView::defaultErrorText;
         QTest::newRow("episodes, before any state") << Kind::Episodes << Given::Empty << false << false << "";
         QTest::newRow("episodes, loading") << Kind::Episodes << Given::Loading << true << false << "";
         QTest::newRow("episodes, loaded") << Kind::Episodes << Given::Loaded << false << true << "";
@@ -715,6 +717,14 @@ private Q_SLOTS:
         page = pageOf<AlbumDetailPage>(push(new AlbumDetailScreen(missing, sermons())));
         QTRY_COMPARE(page->states()->face(), StateView::Face::Error);
         QCOMPARE(m_host.requestsTo(kCatalogHost, "/31.json").size(), 2);
+
+        // Once the host has the episodes, "重试" brings them without leaving.
+        QVERIFY(page->states()->retryButton()->isVisible());
+        m_host.serve(kCatalogHost, "/31.json", Answer::json(dump(songsJson(3100, 2))));
+        QTest::mouseClick(page->states()->retryButton(), Qt::LeftButton);
+        QTRY_COMPARE(page->states()->face(), StateView::Face::Loaded);
+        QCOMPARE(m_host.requestsTo(kCatalogHost, "/31.json").size(), 3);
+        QCOMPARE(page->songList()->count(), 2);
     }
 
     void tappingARowFillsTheQueue_data()

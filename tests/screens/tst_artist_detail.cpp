@@ -52,6 +52,7 @@
 #include "widgets/error_label.h"
 #include "widgets/spinner.h"
 #include "widgets/state_view.h"
+#include "widgets/toast_layer.h"
 
 using namespace std::chrono_literals;
 using Answer = TestHost::Answer;
@@ -197,6 +198,7 @@ private Q_SLOTS:
         m_sheet->calls.clear();
         m_launcher->asked.clear();
         m_launcher->launched.clear();
+        m_launcher->launchResult = true;
 
         m_app.emplace(AppParts().withNavigator(420, 760));
         m_scope = m_app->scope();
@@ -333,6 +335,22 @@ private Q_SLOTS:
             QTest::mouseClick(header->contactButton(), Qt::LeftButton);
             QCOMPARE(m_launcher->launched, QList<QUrl> { QUrl(*artist.cbox) });
         }
+    }
+
+    // With no browser to take it, the contact page says so instead of
+    // doing nothing.
+    void contactWithoutBrowser()
+    {
+        m_host.setFallback(Answer::json("[]"));
+        m_launcher->launchResult = false;
+        ArtistDetailPage *page = openProgramme(
+            with(cxll(), [](Artist &a) { a.cbox = QStringLiteral("https://contact.test/cxll"); }));
+        QTRY_COMPARE(page->states()->face(), Face::Loaded);
+        QTest::mouseClick(page->header()->contactButton(), Qt::LeftButton);
+        QCOMPARE(m_launcher->launched, QList<QUrl> { QUrl(QStringLiteral("https://contact.test/cxll")) });
+        const ToastLayer *layer = page->window()->findChild<ToastLayer *>();
+        QVERIFY(layer);
+        QCOMPARE(layer->currentText(), QStringLiteral("无法打开网页"));
     }
 
     // Drawn anew each time a header is built: always one of the nine, all
@@ -707,9 +725,9 @@ private Q_SLOTS:
         QTest::newRow("two entries") << Answer::json(two) << Face::Loaded
                                      << QStringList { QStringLiteral("2023 年"), QStringLiteral("2022 年") };
         QTest::newRow("empty archive") << Answer::json("[]") << Face::Loaded << QStringList();
-        QTest::newRow("server error") << Answer::withStatus(500) << Face::Empty << QStringList();
+        QTest::newRow("server error") << Answer::withStatus(500) << Face::Error << QStringList();
         QTest::newRow("entry without albums")
-            << Answer::json(R"([{"id":1,"title":"x"}])") << Face::Empty << QStringList();
+            << Answer::json(R"([{"id":1,"title":"x"}])") << Face::Error << QStringList();
     }
     void archiveStates()
     {
@@ -725,8 +743,9 @@ private Q_SLOTS:
             return;
         }
         QTRY_COMPARE(page->states()->face(), face);
-        // Failures show nothing: no message, no spinner.
-        QVERIFY(!page->states()->errorLabel()->isVisible());
+        // A failure says so and offers a retry; nothing spins.
+        QCOMPARE(page->states()->errorLabel()->isVisible(), face == Face::Error);
+        QCOMPARE(page->states()->retryButton()->isVisible(), face == Face::Error);
         QVERIFY(!page->states()->spinner()->isVisible());
         QStringList labels;
         for (int i = 0; i < page->tabBar()->count(); ++i)

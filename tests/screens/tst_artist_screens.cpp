@@ -6,6 +6,7 @@
 // screen. Fakes only at the audio-player seam (the programme detail shows
 // the play queue's record button).
 #include <QLabel>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -102,14 +103,19 @@ QString labelText(const QWidget *tile, const char *name)
     return label ? label->text() : QStringLiteral("<no %1>").arg(QString::fromLatin1(name));
 }
 
-// What a page shows for the state its processor is in: nothing at all for
-// the initial and the error state.
+// What a page shows before its processor's first state: nothing at all.
 bool showsNothing(const StateView *states)
 {
     const QWidget *face = states->currentWidget();
-    if (face == states->emptyView())
-        return face->findChildren<QWidget *>().isEmpty();
-    return face == states->errorLabel() && states->errorLabel()->text().isEmpty();
+    return face == states->emptyView() && face->findChildren<QWidget *>().isEmpty();
+}
+
+// A failed load: the words and the button that asks again.
+bool offersRetry(const StateView *states)
+{
+    return states->currentWidget() == states->errorFace() && states->errorLabel()->isVisible()
+        && states->errorLabel()->text() == StateView::defaultErrorText && states->retryButton()->isVisible()
+        && states->retryButton()->text() == QStringLiteral("重试");
 }
 
 // A window of the given width holding one widget.
@@ -214,9 +220,9 @@ private Q_SLOTS:
             << Answer::json(remoteCategories()) << Face::Loaded
             << (builtIn + QStringList { QStringLiteral("讲道"), QStringLiteral("诗歌") });
         QTest::newRow("empty file: the built-in tabs alone") << Answer::json("[]") << Face::Loaded << builtIn;
-        QTest::newRow("server error shows nothing")
+        QTest::newRow("server error offers a retry")
             << Answer::withStatus(500) << Face::Error << QStringList {};
-        QTest::newRow("malformed file shows nothing")
+        QTest::newRow("malformed file offers a retry")
             << Answer::json(R"([{"id":"3","name":"x"}])") << Face::Error << QStringList {};
     }
     void categoryPageStates()
@@ -247,7 +253,42 @@ private Q_SLOTS:
             QVERIFY(page->tabBar()->isVisible());
             QCOMPARE(page->currentIndex(), 0);
         } else {
-            QVERIFY(showsNothing(page->states()));
+            QVERIFY(offersRetry(page->states()));
+        }
+    }
+
+    // A list that failed to come is asked for again with "重试", and shows
+    // once the host answers.
+    void retryAfterAFailedLoad_data()
+    {
+        QTest::addColumn<bool>("categories"); // else the programmes of one category
+        QTest::newRow("programme categories") << true;
+        QTest::newRow("programmes of a category") << false;
+    }
+    void retryAfterAFailedLoad()
+    {
+        QFETCH(bool, categories);
+        const QString path = categories ? kCategoriesPath : kArtistsPath;
+        m_host.serve(kCatalogHost, path, Answer::withStatus(500));
+
+        QWidget *screen = categories ? static_cast<QWidget *>(new ArtistCategoryScreen([] { return kFifthOfMarch; }))
+                                     : new ArtistListScreen(5);
+        Window shown(screen);
+        StateView *states = categories ? static_cast<ArtistCategoryScreen *>(screen)->categoryPage()->states()
+                                       : screen->findChild<ArtistListPage *>()->states();
+        QTRY_COMPARE(states->face(), Face::Error);
+        QVERIFY(offersRetry(states));
+        QCOMPARE(m_host.requestsTo(kCatalogHost, path).size(), 1);
+
+        m_host.serve(kCatalogHost, path, Answer::json(categories ? remoteCategories() : remoteProgrammes()));
+        QTest::mouseClick(states->retryButton(), Qt::LeftButton);
+        QTRY_COMPARE(states->face(), Face::Loaded);
+        QCOMPARE(m_host.requestsTo(kCatalogHost, path).size(), 2);
+        if (categories) {
+            QVERIFY(tabTexts(static_cast<ArtistCategoryScreen *>(screen)->categoryPage()->tabBar())
+                        .contains(QStringLiteral("讲道")));
+        } else {
+            QTRY_COMPARE(screen->findChild<ArtistListPage *>()->grid()->count(), 3);
         }
     }
 
@@ -335,7 +376,7 @@ private Q_SLOTS:
                                        QStringLiteral("晨曦") };
         QTest::newRow("no programme in the category")
             << Answer::json(list({ artistJson(15, "x", "x", 6, 1) })) << Face::Loaded << QStringList {};
-        QTest::newRow("not found shows nothing") << Answer::withStatus(404) << Face::Error << QStringList {};
+        QTest::newRow("not found offers a retry") << Answer::withStatus(404) << Face::Error << QStringList {};
         QTest::newRow("a programme without oneword fails the list")
             << Answer::json(R"([{"id":1,"sort":1,"name":"a","artistCategoryId":5,"shortName":"a"}])")
             << Face::Error << QStringList {};
@@ -362,7 +403,7 @@ private Q_SLOTS:
         }
         QTRY_COMPARE(page->states()->face(), face);
         if (face != Face::Loaded) {
-            QVERIFY(showsNothing(page->states()));
+            QVERIFY(offersRetry(page->states()));
             return;
         }
         QVERIFY(page->grid()->isVisible());
@@ -476,7 +517,7 @@ private Q_SLOTS:
         auto *oneword = tile->findChild<QLabel *>(QStringLiteral("onewordLabel"));
         QTRY_COMPARE(oneword->text().count(QLatin1Char('\n')), 1);
         QVERIFY(oneword->text().endsWith(QChar(0x2026)));
-        QCOMPARE(oneword->toolTip(), a.oneword);
+        QCOMPARE(oneword->toolTip(), Qt::convertFromPlainText(a.oneword));
         QVERIFY(oneword->height() >= 2 * oneword->fontMetrics().lineSpacing());
     }
 

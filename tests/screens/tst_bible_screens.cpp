@@ -59,6 +59,7 @@
 #include "widgets/error_label.h"
 #include "widgets/spinner.h"
 #include "widgets/state_view.h"
+#include "widgets/theme.h"
 #include "widgets/toast_layer.h"
 
 using namespace catalogue_fixture;
@@ -285,6 +286,31 @@ private Q_SLOTS:
         QCOMPARE(first->cursor().shape(), Qt::PointingHandCursor);
     }
 
+    // The abbreviation's badge is a circle while the text fits one and
+    // widens into a pill for a longer one; it never cuts the text.
+    void abbreviationBadgeFitsItsText_data()
+    {
+        QTest::addColumn<QString>("abbr");
+        QTest::newRow("one character") << QStringLiteral("创");
+        QTest::newRow("latin, wider than the circle") << QStringLiteral("1 Sam");
+        QTest::newRow("several characters") << QStringLiteral("帖撒罗尼迦");
+    }
+    void abbreviationBadgeFitsItsText()
+    {
+        QFETCH(QString, abbr);
+        BibleBookItem item;
+        item.bind(BibleBook { 9, QStringLiteral("撒母耳记上"), abbr });
+        const QWidget *badge = item.findChild<QWidget *>(QStringLiteral("abbrAvatar"));
+        QVERIFY(badge);
+        QFont font = Theme::font(16);
+        font.setBold(true);
+        const int diameter = BibleBookItem::avatarDiameter;
+        QCOMPARE(badge->height(), diameter);
+        QVERIFY(badge->width() >= diameter);
+        QVERIFY2(badge->width() >= QFontMetrics(font).horizontalAdvance(abbr) + 8,
+            qPrintable(QString::number(badge->width())));
+    }
+
     // A tapped book opens its chapters under a bar with its name; a tapped
     // chapter opens its verses, and nothing else happens: no audio, no
     // spinner, the queue untouched.
@@ -395,7 +421,8 @@ private Q_SLOTS:
         QTest::newRow("chapters, loading") << Kind::Chapters << Given::Loading << true << "";
         QTest::newRow("chapters, error") << Kind::Chapters << Given::Error << false << kError;
         QTest::newRow("verses, loading") << Kind::Verses << Given::Loading << true << "";
-        QTest::newRow("verses, error shows nothing") << Kind::Verses << Given::Error << false << "";
+        QTest::newRow("verses, error: the default words")
+            << Kind::Verses << Given::Error << false << StateView::defaultErrorText;
     }
     void pagesShowEachState()
     {

@@ -94,6 +94,10 @@ private Q_SLOTS:
             qPrintable(text));
         QVERIFY(browser->textInteractionFlags() & Qt::TextSelectableByMouse);
         QVERIFY(browser->textInteractionFlags() & Qt::TextSelectableByKeyboard);
+        // Selectable, yet nothing suggests it can be edited.
+        QVERIFY(browser->isReadOnly());
+        QVERIFY(!(browser->textInteractionFlags() & Qt::TextEditable));
+        QCOMPARE(browser->cursorWidth(), 0);
 
         // Painted, laid out, and a click on the link.
         page.grab();

@@ -239,6 +239,7 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("artists");
         QTest::newRow("both lists empty") << QStringList {} << QStringList {};
         QTest::newRow("albums only") << QStringList { "甲", "乙" } << QStringList {};
+        QTest::newRow("programmes only") << QStringList {} << QStringList { "晨" };
         QTest::newRow("both") << QStringList { "甲", "乙", "丙" } << QStringList { "晨", "午" };
     }
     void resultSections()
@@ -267,6 +268,12 @@ private Q_SLOTS:
         QVERIFY(artistSection->isVisible() && albumSection->isVisible());
         QCOMPARE(artistSection->count(), int(artists.size()));
         QCOMPARE(albumSection->count(), int(albums.size()));
+        // Nothing found is said under the query, above the empty sections.
+        QLabel *nothing = results->nothingFoundLabel();
+        QCOMPARE(nothing->isVisible(), albums.isEmpty() && artists.isEmpty());
+        QCOMPARE(nothing->text(), QStringLiteral("没有找到相关内容"));
+        if (nothing->isVisible())
+            QVERIFY(nothing->geometry().bottom() < artistSection->geometry().top());
 
         QCOMPARE(albumNames(page), albums);
         for (int i = 0; i < albums.size(); ++i) {

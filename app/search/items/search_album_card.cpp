@@ -1,6 +1,7 @@
 #include "search_album_card.h"
 
 #include <QLabel>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <optional>
@@ -51,7 +52,7 @@ void SearchAlbumCard::bind(Album album)
     m_title->setText(m_album.name);
     setAccessibleName(m_album.name);
     // The whole name on hover, for one the card cuts off.
-    setToolTip(m_album.name);
+    setToolTip(Qt::convertFromPlainText(m_album.name));
 }
 
 void SearchAlbumCard::showAlbumDetail(QWidget *context, const Album &album)

@@ -12,6 +12,7 @@
 
 const QString SearchResultsListView::artistTitle = QStringLiteral("节目");
 const QString SearchResultsListView::albumTitle = QStringLiteral("专辑");
+const QString SearchResultsListView::nothingFoundText = QStringLiteral("没有找到相关内容");
 
 SearchResultsListView::SearchResultsListView(QWidget *parent)
     : QScrollArea(parent)
@@ -27,6 +28,20 @@ SearchResultsListView::SearchResultsListView(QWidget *parent)
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    m_nothingFound = new QLabel(nothingFoundText, content);
+    m_nothingFound->setObjectName(QStringLiteral("searchNothingFound"));
+    m_nothingFound->setTextFormat(Qt::PlainText);
+    m_nothingFound->setAlignment(Qt::AlignCenter);
+    m_nothingFound->setWordWrap(true);
+    m_nothingFound->setFont(Theme::font(16));
+    m_nothingFound->setContentsMargins(titleMargin, titleMargin, titleMargin, 0);
+    QPalette muted = m_nothingFound->palette();
+    QColor text = Theme::current().onBackground;
+    text.setAlpha(170);
+    muted.setColor(QPalette::WindowText, text);
+    m_nothingFound->setPalette(muted);
+    m_nothingFound->hide();
+    column->addWidget(m_nothingFound);
     QLabel *artistHeading = _buildSectionTitle(artistTitle, content);
     artistHeading->setObjectName(QStringLiteral("artistSectionTitle"));
     column->addWidget(artistHeading);
@@ -62,6 +77,7 @@ void SearchResultsListView::setResult(const kesapp_api::Search &result)
     verticalScrollBar()->setValue(0);
     m_artistSection->setCount(int(m_artists.size()));
     m_albumSection->setCount(int(m_albums.size()));
+    m_nothingFound->setVisible(m_artists.isEmpty() && m_albums.isEmpty());
 }
 
 QLabel *SearchResultsListView::_buildSectionTitle(const QString &text, QWidget *parent)

@@ -13,7 +13,8 @@ class SearchTileStrip;
 // The results of one search, as a vertical list: the title "节目" over a
 // horizontal strip of programme tiles, then the title "专辑" over a strip
 // of album cards, in the answer's order. Both sections stay, with their
-// titles, when their list is empty. A programme tile opens the programme;
+// titles, when their list is empty; when both are, "没有找到相关内容" shows
+// above them, right under the query. A programme tile opens the programme;
 // an album card opens the album.
 class SearchResultsListView : public QScrollArea
 {
@@ -21,6 +22,7 @@ class SearchResultsListView : public QScrollArea
 public:
     static const QString artistTitle;
     static const QString albumTitle;
+    static const QString nothingFoundText;
     static constexpr int titleSize = 20;
     static constexpr int titleMargin = 20;
     static constexpr int gap = 20;
@@ -37,6 +39,7 @@ public:
 
     SearchTileStrip *artistSection() const { return m_artistSection; }
     SearchTileStrip *albumSection() const { return m_albumSection; }
+    QLabel *nothingFoundLabel() const { return m_nothingFound; }
 
 private:
     QLabel *_buildSectionTitle(const QString &text, QWidget *parent);
@@ -47,4 +50,5 @@ private:
     QList<Album> m_albums;
     SearchTileStrip *m_artistSection = nullptr;
     SearchTileStrip *m_albumSection = nullptr;
+    QLabel *m_nothingFound = nullptr;
 };
