@@ -16,4 +16,5 @@ QToolButton *makeIconButton(
     const QIcon &icon, const QString &tip, QWidget *parent, int iconSize = iconButtonIconSize);
 
 // The same manners for a button made elsewhere (a subclass sets itself up).
-void setUpIconButton(QToolButton *button, const QIcon &icon, const QString &tip, int iconSize = iconButtonIconSize);
+void setUpIconButton(
+    QToolButton *button, const QIcon &icon, const QString &tip, int iconSize = iconButtonIconSize);

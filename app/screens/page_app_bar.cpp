@@ -20,8 +20,7 @@ constexpr int kWrapMargin = 4;
 
 PageAppBar::PageAppBar(const QString &title, QWidget *parent)
     : PageAppBar(title, Options {}, parent)
-{
-}
+{ }
 
 PageAppBar::PageAppBar(const QString &title, Options options, QWidget *parent)
     : QWidget(parent)
