@@ -1,17 +1,13 @@
 #include "song_html_text_page.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QDebug>
-#include <QHBoxLayout>
 #include <QImage>
-#include <QLabel>
 #include <QMetaObject>
 #include <QStringList>
 #include <QRegularExpression>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QTextFrame>
-#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -19,8 +15,7 @@
 #include <cmath>
 #include <optional>
 
-#include "navigation/navigator.h"
-#include "widgets/material_icon.h"
+#include "screens/page_app_bar.h"
 #include "widgets/theme.h"
 
 const QString SongHtmlTextPage::backTip = QStringLiteral("返回");
@@ -97,39 +92,8 @@ SongHtmlTextPage::SongHtmlTextPage(const Song &song, QWidget *parent)
     pagePalette.setColor(QPalette::Window, scheme.background);
     setPalette(pagePalette);
 
-    auto *appBar = new QWidget(this);
-    appBar->setObjectName(QStringLiteral("appBar"));
-    appBar->setAutoFillBackground(true);
-    QPalette barPalette = appBar->palette();
-    barPalette.setColor(QPalette::Window, scheme.primary);
-    barPalette.setColor(QPalette::WindowText, scheme.onPrimary);
-    appBar->setPalette(barPalette);
-    appBar->setMinimumHeight(56);
-
-    m_backButton = new QToolButton(appBar);
-    m_backButton->setObjectName(QStringLiteral("backButton"));
-    m_backButton->setAutoRaise(true);
-    m_backButton->setIcon(materialIcon(QStringLiteral("arrow_back"), scheme.onPrimary, 24));
-    m_backButton->setIconSize(QSize(24, 24));
-    m_backButton->setToolTip(backTip);
-    m_backButton->setAccessibleName(backTip);
-    m_backButton->setCursor(Qt::PointingHandCursor);
-    m_backButton->setFocusPolicy(Qt::TabFocus);
-    connect(m_backButton, &QToolButton::clicked, this, &SongHtmlTextPage::back);
-
-    m_title = new QLabel(titleFor(m_song), appBar);
-    m_title->setObjectName(QStringLiteral("appBarTitle"));
-    m_title->setTextFormat(Qt::PlainText);
-    m_title->setFont(Theme::font(18));
     // A long title wraps instead of widening the page.
-    m_title->setWordWrap(true);
-    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-
-    auto *barLayout = new QHBoxLayout(appBar);
-    barLayout->setContentsMargins(4, 4, 16, 4);
-    barLayout->setSpacing(8);
-    barLayout->addWidget(m_backButton);
-    barLayout->addWidget(m_title, 1);
+    auto *appBar = new PageAppBar(titleFor(m_song), PageAppBar::Options { .wrapTitle = true }, this);
 
     auto *browser = new OfflineTextBrowser(this);
     m_text = browser;
@@ -178,16 +142,6 @@ QString SongHtmlTextPage::titleFor(const Song &song)
     if (!parts.isEmpty())
         return parts.join(QLatin1Char('-'));
     return song.albumtitle.value_or(QString());
-}
-
-void SongHtmlTextPage::back()
-{
-    Navigator *navigator = Navigator::of(this);
-    if (!navigator) {
-        qDebug() << "text page: not on a navigator";
-        return;
-    }
-    navigator->maybePop();
 }
 
 void SongHtmlTextPage::resizeEvent(QResizeEvent *event)
