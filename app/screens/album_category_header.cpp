@@ -13,6 +13,7 @@
 #include "plugin_registry.h"
 #include "screens/album_category_item.h"
 #include "screens/elided_label.h"
+#include "screens/icon_button.h"
 #include "widgets/image_blur.h"
 #include "widgets/material_icon.h"
 #include "widgets/theme.h"
@@ -48,14 +49,9 @@ AlbumCategoryHeader::AlbumCategoryHeader(AlbumCategory albumCategory, QWidget *p
     setProperty("heroTag", m_albumCategory.name);
     setAttribute(Qt::WA_OpaquePaintEvent);
 
-    m_back = new QToolButton(this);
+    m_back = makeIconButton(
+        materialIcon(QStringLiteral("arrow_back"), Qt::white, kIconSize), backTip, this, kIconSize);
     m_back->setObjectName(QStringLiteral("backButton"));
-    m_back->setAutoRaise(true);
-    m_back->setIcon(materialIcon(QStringLiteral("arrow_back"), Qt::white, kIconSize));
-    m_back->setIconSize(QSize(kIconSize, kIconSize));
-    m_back->setToolTip(backTip);
-    m_back->setAccessibleName(backTip);
-    m_back->setCursor(Qt::PointingHandCursor);
     m_back->setFixedSize(kButtonSize, kButtonSize);
     m_back->move(4, (collapsedHeight - kButtonSize) / 2);
     connect(m_back, &QToolButton::clicked, this, &AlbumCategoryHeader::goBack);

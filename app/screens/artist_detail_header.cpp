@@ -16,6 +16,7 @@
 #include "network_image_cache.h"
 #include "plugin_registry.h"
 #include "screens/artist_detail_page.h"
+#include "screens/icon_button.h"
 #include "screens/image_helper.h"
 #include "screens/share_popup_menu_android.h"
 #include "widgets/image_blur.h"
@@ -44,18 +45,13 @@ constexpr int kTitleSize = 18;
 // The blur hides fine detail, so it runs on a picture of half the size.
 constexpr qreal kBackdropScale = 0.5;
 
-QToolButton *makeIconButton(
+// A white icon in a square box, over the picture.
+QToolButton *headerButton(
     QWidget *parent, const QString &name, const QString &icon, int box, int size, const QString &tip)
 {
-    auto *button = new QToolButton(parent);
+    QToolButton *button = makeIconButton(materialIcon(icon, Qt::white, size), tip, parent, size);
     button->setObjectName(name);
-    button->setAutoRaise(true);
-    button->setIcon(materialIcon(icon, Qt::white, size));
-    button->setIconSize(QSize(size, size));
     button->setFixedSize(box, box);
-    button->setToolTip(tip);
-    button->setAccessibleName(tip);
-    button->setCursor(Qt::PointingHandCursor);
     return button;
 }
 
@@ -78,7 +74,7 @@ ArtistDetailHeader::ArtistDetailHeader(QWidget *parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
-    m_back = makeIconButton(
+    m_back = headerButton(
         this, QStringLiteral("backButton"), QStringLiteral("arrow_back"), kBackBox, 24, backTip);
     m_back->hide();
     connect(m_back, &QToolButton::clicked, this, &ArtistDetailHeader::backRequested);
@@ -92,7 +88,7 @@ ArtistDetailHeader::ArtistDetailHeader(QWidget *parent)
     m_title->setPalette(titlePalette);
     m_title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
-    m_sort = makeIconButton(this, QStringLiteral("sortButton"), QStringLiteral("sort_by_alpha"), kButtonBox,
+    m_sort = headerButton(this, QStringLiteral("sortButton"), QStringLiteral("sort_by_alpha"), kButtonBox,
         kButtonIcon, sortTip);
     connect(m_sort, &QToolButton::clicked, this, &ArtistDetailHeader::sortRequested);
 
@@ -103,8 +99,8 @@ ArtistDetailHeader::ArtistDetailHeader(QWidget *parent)
     m_share->setToolTip(shareTip);
     m_share->setAccessibleName(shareTip);
 
-    m_contact = makeIconButton(this, QStringLiteral("contactButton"), QStringLiteral("chat_bubble"),
-        kButtonBox, kButtonIcon, contactTip);
+    m_contact = headerButton(this, QStringLiteral("contactButton"), QStringLiteral("chat_bubble"), kButtonBox,
+        kButtonIcon, contactTip);
     connect(m_contact, &QToolButton::clicked, this, &ArtistDetailHeader::contactRequested);
 
     m_past = new QPushButton(pastLabel, this);
