@@ -8,6 +8,7 @@
 #include "navigation/navigator.h"
 #include "screens/album_category_detail_sliver_screen.h"
 #include "screens/elided_label.h"
+#include "utils/image_host.h"
 #include "widgets/network_avatar.h"
 #include "widgets/theme.h"
 
@@ -55,7 +56,7 @@ AlbumCategoryItem::~AlbumCategoryItem() = default;
 
 QString AlbumCategoryItem::imageUrl(const AlbumCategory &albumCategory, const CdnSettings &cdn)
 {
-    return QStringLiteral("https://") + cdn.img + QLatin1Char('/') + albumCategory.image;
+    return imageHostUrl(albumCategory.image, cdn);
 }
 
 void AlbumCategoryItem::resizeEvent(QResizeEvent *event)

@@ -12,13 +12,13 @@
 
 #include <utility>
 
-#include "config/global_cdn_config.h"
 #include "network_image_cache.h"
 #include "plugin_registry.h"
 #include "screens/artist_detail_page.h"
 #include "screens/icon_button.h"
 #include "screens/image_helper.h"
 #include "screens/share_popup_menu_android.h"
+#include "utils/image_host.h"
 #include "widgets/image_blur.h"
 #include "widgets/material_icon.h"
 #include "widgets/theme.h"
@@ -155,18 +155,16 @@ void ArtistDetailHeader::setArtist(std::optional<Artist> artist)
 
     if (!plain) {
         const Artist &a = *m_artist;
-        const QString img = GlobalCdnConfig::settings().img;
         m_share->setAuthor(a.name);
         m_share->setName(a.oneword);
-        m_share->setPoster(
-            QStringLiteral("https://") + img + QLatin1Char('/') + a.shortName + QStringLiteral(".png"));
+        m_share->setPoster(imageHostUrl(a.shortName + QStringLiteral(".png")));
         m_share->setSrc(std::nullopt);
         m_share->setSong(std::nullopt);
         m_share->setIsShareUrl(true);
         m_share->setShareUrl(ArtistDetailPage::_getArtistShareUrl(a));
 
         if (a.artMedium) {
-            m_source = QStringLiteral("https://") + img + QLatin1Char('/') + *a.artMedium;
+            m_source = imageHostUrl(*a.artMedium);
         } else {
             m_source = ImageHelper::randomAssetUrl();
             QImage banner;

@@ -1,24 +1,16 @@
 #include "record_cover.h"
 
 #include "providers/song_model.h"
-
-namespace {
-
-QString imageUrl(const CdnSettings &cdn, const QString &name)
-{
-    return QStringLiteral("https://") + cdn.img + QLatin1Char('/') + name;
-}
-
-} // namespace
+#include "utils/image_host.h"
 
 QString albumCoverUrl(const std::optional<AlbumCategory> &category, const CdnSettings &cdn)
 {
-    return category ? imageUrl(cdn, category->image) : imageUrl(cdn, QStringLiteral("qvsn.png"));
+    return imageHostUrl(category ? category->image : QStringLiteral("qvsn.png"), cdn);
 }
 
 QString programmeCoverUrl(const Artist &artist, const CdnSettings &cdn)
 {
-    return imageUrl(cdn, artist.shortName + QStringLiteral(".png"));
+    return imageHostUrl(artist.shortName + QStringLiteral(".png"), cdn);
 }
 
 QString recordCoverUrl(const SongModel &model, const CdnSettings &cdn)
