@@ -35,7 +35,8 @@ public:
     // The image at url, at least pixels large (device pixels; empty for the
     // whole image). Returns it when the cache holds it already, or a null
     // image when there is no cache to ask; then arrived never runs.
-    // Otherwise returns nothing and arrived runs once with the answer.
+    // Otherwise returns nothing and arrived runs once with the answer (even
+    // before fetch returns, when the cache fails the address at once).
     std::optional<QImage> fetch(const QObject *owner, const QUrl &url, QSize pixels, Arrived arrived) const;
 
 private:
