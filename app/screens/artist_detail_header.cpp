@@ -5,15 +5,12 @@
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QUrl>
 
 #include <utility>
 
-#include "network_image_cache.h"
-#include "plugin_registry.h"
 #include "screens/artist_detail_page.h"
 #include "screens/icon_button.h"
 #include "screens/image_helper.h"
@@ -136,7 +133,7 @@ ArtistDetailHeader::~ArtistDetailHeader() = default;
 void ArtistDetailHeader::setArtist(std::optional<Artist> artist)
 {
     m_artist = std::move(artist);
-    ++m_serial;
+    m_requests.restart();
     m_requested = false;
     m_image = QImage();
     m_backdrop = QPixmap();
@@ -259,31 +256,15 @@ void ArtistDetailHeader::ensureLoaded()
     if (m_requested || !m_image.isNull() || !m_source.startsWith(QLatin1String("https://")) || !isVisible())
         return;
     m_requested = true;
-    auto *cache = PluginRegistry::instance().find<NetworkImageCache>();
-    if (!cache) {
-        qDebug() << "programme header: no network image cache registered";
-        return;
-    }
-    const QUrl url(m_source);
-    // The whole picture: it is blurred and cut to whatever width the header gets.
-    const QImage ready = cache->cachedImage(url, QSize());
-    if (!ready.isNull()) {
-        setImage(ready);
-        return;
-    }
-    load(cache, m_source, m_serial);
-}
-
-QCoro::Task<> ArtistDetailHeader::load(NetworkImageCache *cache, QString url, quint64 serial)
-{
-    const QPointer<ArtistDetailHeader> self(this);
-    QCoro::Task<QImage> loading = cache->loadImage(QUrl(url), QSize());
-    const QImage image = co_await loading;
-    // Gone, or showing another programme by now. A failed picture leaves
-    // the place blank.
-    if (!self || m_serial != serial || image.isNull())
-        co_return;
-    setImage(image);
+    // The whole picture: it is blurred and cut to whatever width the header
+    // gets. A failed picture leaves the place blank.
+    const auto show = [this](const QImage &image) {
+        if (!image.isNull())
+            setImage(image);
+    };
+    const std::optional<QImage> now = m_requests.fetch(this, QUrl(m_source), QSize(), show);
+    if (now)
+        show(*now);
 }
 
 void ArtistDetailHeader::setImage(const QImage &image)
