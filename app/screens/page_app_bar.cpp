@@ -45,8 +45,10 @@ PageAppBar::PageAppBar(const QString &title, Options options, QWidget *parent)
         m_title = new QLabel(title, this);
         m_title->setTextFormat(Qt::PlainText);
         m_title->setWordWrap(true);
-        // Wraps instead of widening the page.
-        m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        // Wraps instead of widening the page; the bar is as tall as the lines.
+        QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        m_title->setSizePolicy(policy);
         setMinimumHeight(barHeight);
     } else {
         auto *elided = new ElidedLabel(this);
