@@ -24,8 +24,8 @@ class QWidget;
 // keep the arrows, and a slider keeps them while its handle is held.
 // Space is never a button's press here, as in desktop players: with the
 // focus on a page's back control it would leave the page instead of
-// pausing. Return activates instead: cards, rows and records take it
-// themselves, and a focused button is clicked from here.
+// pausing. Return activates instead: rows and records take it themselves,
+// and a focused button (a card is one) is clicked from here.
 class AppShortcuts : public QObject
 {
     Q_OBJECT

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include "utils/image_host.h"
+
 namespace SongTexts {
 
 namespace {
@@ -13,7 +15,7 @@ bool hasText(const std::optional<QString> &s)
 
 QString imageUrl(const CdnSettings &cdn, const QString &name)
 {
-    return QStringLiteral("https://") + cdn.img + QLatin1Char('/') + name;
+    return imageHostUrl(name, cdn);
 }
 
 QString mp3(const QString &base)

@@ -15,6 +15,8 @@
 #include "navigation/screen_door.h"
 #include "page/playing_now_list.h"
 #include "providers/song_model.h"
+#include "screens/icon_button.h"
+#include "screens/page_app_bar.h"
 #include "screens/player/app_bar_larger_record.h"
 #include "screens/player/player.h"
 #include "screens/share_popup_menu_android.h"
@@ -27,8 +29,6 @@
 
 namespace {
 
-constexpr int kTopBarHeight = 56;
-constexpr int kActionIconSize = 24;
 constexpr int kQueueIconSize = 25;
 // The column keeps its reading width on a wide window.
 constexpr int kColumnMaxWidth = 640;
@@ -70,20 +70,6 @@ void showText(QLabel *label, const QString &text)
         label->setText(html);
         label->setAccessibleName(text);
     }
-}
-
-QToolButton *makeIconButton(QWidget *parent, const QString &name, const QString &icon, const QColor &colour,
-    int size, const QString &label)
-{
-    auto *button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setAutoRaise(true);
-    button->setIcon(materialIcon(icon, colour, size));
-    button->setIconSize(QSize(size, size));
-    button->setToolTip(label);
-    button->setAccessibleName(label);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
 }
 
 SharePopupMenuAndroid *makeShareButton(QWidget *parent, const QString &name, const QString &label)
@@ -134,41 +120,21 @@ PlayPage::~PlayPage() = default;
 
 QWidget *PlayPage::buildTopBar()
 {
-    const ColorScheme &scheme = Theme::current();
-    auto *bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("appBar"));
-    bar->setAutoFillBackground(true);
-    QPalette palette = bar->palette();
-    palette.setColor(QPalette::Window, scheme.primary);
-    palette.setColor(QPalette::WindowText, scheme.onPrimary);
-    bar->setPalette(palette);
-    bar->setFixedHeight(kTopBarHeight);
-
-    auto *back = makeIconButton(bar, QStringLiteral("backButton"), QStringLiteral("arrow_back"),
-        scheme.onPrimary, kActionIconSize, QStringLiteral("返回"));
-    connect(back, &QToolButton::clicked, this, &PlayPage::goBack);
-
+    auto *bar = new PageAppBar(QString(), this);
     // The web page and the text page share their icon; the tooltips tell
     // them apart.
-    m_webPageButton = makeIconButton(bar, QStringLiteral("webPageButton"), QStringLiteral("text_fields"),
-        scheme.onPrimary, kActionIconSize, QStringLiteral("在浏览器中打开网页"));
+    m_webPageButton = bar->addIconAction(
+        QStringLiteral("webPageButton"), QStringLiteral("text_fields"), QStringLiteral("在浏览器中打开网页"));
     connect(m_webPageButton, &QToolButton::clicked, this, &PlayPage::openWebPage);
-    m_textPageButton = makeIconButton(bar, QStringLiteral("textPageButton"), QStringLiteral("text_fields"),
-        scheme.onPrimary, kActionIconSize, QStringLiteral("查看文字稿"));
+    m_textPageButton = bar->addIconAction(
+        QStringLiteral("textPageButton"), QStringLiteral("text_fields"), QStringLiteral("查看文字稿"));
     connect(m_textPageButton, &QToolButton::clicked, this, &PlayPage::openTextPage);
 
     m_albumShareButton = makeShareButton(bar, QStringLiteral("albumShareButton"), QStringLiteral("分享"));
+    bar->addTrailing(m_albumShareButton);
     m_programmeShareButton
         = makeShareButton(bar, QStringLiteral("programmeShareButton"), QStringLiteral("分享"));
-
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(4, 0, 8, 0);
-    row->setSpacing(4);
-    row->addWidget(back);
-    row->addStretch(1);
-    for (QWidget *action : std::initializer_list<QWidget *> {
-             m_webPageButton, m_textPageButton, m_albumShareButton, m_programmeShareButton })
-        row->addWidget(action);
+    bar->addTrailing(m_programmeShareButton);
     return bar;
 }
 
@@ -212,9 +178,10 @@ QWidget *PlayPage::buildBody()
     m_textGap = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
     layout->addSpacerItem(m_textGap);
 
-    auto *queueButton
-        = makeIconButton(column, QStringLiteral("queueListButton"), QStringLiteral("queue_music"),
-            Theme::current().onBackground, kQueueIconSize, QStringLiteral("播放列表"));
+    QToolButton *queueButton = makeIconButton(
+        materialIcon(QStringLiteral("queue_music"), Theme::current().onBackground, kQueueIconSize),
+        QStringLiteral("播放列表"), column, kQueueIconSize);
+    queueButton->setObjectName(QStringLiteral("queueListButton"));
     connect(queueButton, &QToolButton::clicked, this, &PlayPage::openQueueList);
     auto *queueRow = new QHBoxLayout;
     // In line with the control strip's own margin.
@@ -299,10 +266,4 @@ void PlayPage::openTextPage()
 void PlayPage::openQueueList()
 {
     pushPage(this, [] { return new PlayingNowListPage; });
-}
-
-void PlayPage::goBack()
-{
-    if (Navigator *navigator = Navigator::of(this))
-        navigator->maybePop();
 }

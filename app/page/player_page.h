@@ -44,7 +44,6 @@ private:
     void openWebPage();
     void openTextPage();
     void openQueueList();
-    void goBack();
 
     const bool m_autoPlay;
     const std::shared_ptr<SongModel> m_model;

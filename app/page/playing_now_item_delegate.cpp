@@ -11,9 +11,7 @@
 #include <utility>
 
 #include "models/song_texts.h"
-#include "network_image_cache.h"
 #include "page/playing_now_list_model.h"
-#include "plugin_registry.h"
 #include "screens/song_item.h"
 #include "utils/song_html.h"
 #include "widgets/material_icon.h"
@@ -307,34 +305,27 @@ QPixmap PlayingNowItemDelegate::avatar(const QString &address, qreal dpr) const
     if (m_failed.contains(address) || m_loading.contains(key))
         return QPixmap();
 
-    auto *cache = PluginRegistry::instance().find<NetworkImageCache>();
-    if (!cache) {
+    const QSize pixels(qCeil(avatarSize * dpr), qCeil(avatarSize * dpr));
+    // Marked before asking: a load that fails at once settles inside fetch.
+    m_loading.insert(key);
+    const std::optional<QImage> now = m_images.fetch(this, QUrl(address), pixels,
+        [this, address, dpr](const QImage &image) { settleAvatar(address, image, dpr); });
+    if (!now)
+        return QPixmap();
+    // In memory already, painted at once; or no cache to ask.
+    m_loading.remove(key);
+    if (now->isNull()) {
         m_failed.insert(address);
         return QPixmap();
     }
-    const QSize pixels(qCeil(avatarSize * dpr), qCeil(avatarSize * dpr));
-    const QImage ready = cache->cachedImage(QUrl(address), pixels);
-    if (!ready.isNull()) {
-        keepAvatar(address, ready, dpr);
-        if (const QPixmap *kept = m_avatars.object(key))
-            return *kept;
-        return QPixmap();
-    }
-    m_loading.insert(key);
-    loadAvatar(cache, address, dpr);
+    keepAvatar(address, *now, dpr);
+    if (const QPixmap *kept = m_avatars.object(key))
+        return *kept;
     return QPixmap();
 }
 
-QCoro::Task<> PlayingNowItemDelegate::loadAvatar(NetworkImageCache *cache, QString address, qreal dpr) const
+void PlayingNowItemDelegate::settleAvatar(const QString &address, const QImage &image, qreal dpr) const
 {
-    const QPointer<const PlayingNowItemDelegate> self(this);
-    const QSize pixels(qCeil(avatarSize * dpr), qCeil(avatarSize * dpr));
-    // The call in its own statement, then the await (g++ 12 and awaited
-    // temporaries).
-    QCoro::Task<QImage> loading = cache->loadImage(QUrl(address), pixels);
-    const QImage image = co_await loading;
-    if (!self)
-        co_return;
     m_loading.remove(avatarKey(address, dpr));
     if (image.isNull())
         m_failed.insert(address);

@@ -7,9 +7,8 @@
 #include <QSet>
 #include <QStyledItemDelegate>
 
-#include <qcoro/qcorotask.h>
+#include "widgets/image_requests.h"
 
-class NetworkImageCache;
 class QAbstractItemView;
 
 // Paints the rows of the queue list (no widget per row: a queue can hold
@@ -70,7 +69,8 @@ private:
     // The round picture at an address, or null while it loads (the load is
     // started here) or when it failed.
     QPixmap avatar(const QString &address, qreal dpr) const;
-    QCoro::Task<> loadAvatar(NetworkImageCache *cache, QString address, qreal dpr) const;
+    // A picture that arrived (null when it failed).
+    void settleAvatar(const QString &address, const QImage &image, qreal dpr) const;
     void keepAvatar(const QString &address, const QImage &image, qreal dpr) const;
 
     QPointer<QAbstractItemView> m_view;
@@ -78,6 +78,7 @@ private:
     mutable QCache<QString, QPixmap> m_avatars;
     mutable QSet<QString> m_loading;
     mutable QSet<QString> m_failed;
+    ImageRequests m_images;
 
     QPersistentModelIndex m_pressedIndex;
     Control m_pressedControl = Control::None;

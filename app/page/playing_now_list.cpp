@@ -4,9 +4,7 @@
 #include <QContextMenuEvent>
 #include <QDebug>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QListView>
 #include <QMenu>
 #include <QPointer>
@@ -20,18 +18,16 @@
 #include "page/playing_now_list_model.h"
 #include "providers/song_model.h"
 #include "scope/scope.h"
+#include "screens/page_app_bar.h"
 #include "screens/share_popup_menu_android.h"
 #include "screens/song_downloads.h"
 #include "screens/web_page_opener.h"
 #include "utils/song_html.h"
-#include "widgets/material_icon.h"
 #include "widgets/theme.h"
 
 const QString PlayingNowListPage::title = QStringLiteral("播放列表");
 
 namespace {
-
-constexpr int kTopBarHeight = 56;
 
 // The latest tap of any queue list: only its window lowers playNow, so a
 // second tap inside the first one's window keeps its full 100 ms.
@@ -99,36 +95,13 @@ PlayingNowListPage::~PlayingNowListPage() = default;
 
 QWidget *PlayingNowListPage::buildTopBar()
 {
-    const ColorScheme &scheme = Theme::current();
-    auto *bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("appBar"));
-    bar->setAutoFillBackground(true);
-    QPalette palette = bar->palette();
-    palette.setColor(QPalette::Window, scheme.primary);
-    palette.setColor(QPalette::WindowText, scheme.onPrimary);
-    bar->setPalette(palette);
-    bar->setFixedHeight(kTopBarHeight);
-
-    auto *back = new QToolButton(bar);
-    back->setObjectName(QStringLiteral("backButton"));
-    back->setAutoRaise(true);
-    back->setIcon(materialIcon(QStringLiteral("arrow_back"), scheme.onPrimary, 24));
-    back->setIconSize(QSize(24, 24));
-    back->setToolTip(QStringLiteral("返回"));
-    back->setAccessibleName(QStringLiteral("返回"));
-    back->setCursor(Qt::PointingHandCursor);
-    connect(back, &QToolButton::clicked, this, &PlayingNowListPage::goBack);
-
-    auto *titleLabel = new QLabel(title, bar);
-    titleLabel->setObjectName(QStringLiteral("appBarTitle"));
-    titleLabel->setFont(Theme::font(20));
-
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(4, 0, 16, 0);
-    row->setSpacing(12);
-    row->addWidget(back);
-    row->addWidget(titleLabel);
-    row->addStretch(1);
+    auto *bar = new PageAppBar(title, this);
+    // The bar goes back through the navigator; a list shown on its own
+    // closes instead.
+    connect(bar->backButton(), &QToolButton::clicked, this, [this] {
+        if (!Navigator::of(this))
+            close();
+    });
     return bar;
 }
 
@@ -287,12 +260,4 @@ void PlayingNowListPage::share(const Song &song)
     button->setShareUrl(QString());
     button->setIconColor(Theme::current().secondary);
     button->showMenuSelection();
-}
-
-void PlayingNowListPage::goBack()
-{
-    if (Navigator *navigator = Navigator::of(this))
-        navigator->maybePop();
-    else
-        close();
 }

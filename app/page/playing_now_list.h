@@ -55,7 +55,6 @@ private:
     void showMenuFor(const QModelIndex &index, const QPoint &viewportPos);
     void onControl(const QModelIndex &index, PlayingNowItemDelegate::Control control);
     void share(const Song &song);
-    void goBack();
 
     std::shared_ptr<SongModel> m_songModel;
     PlayingNowListModel *m_model = nullptr;

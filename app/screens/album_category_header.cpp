@@ -1,18 +1,15 @@
 #include "album_category_header.h"
 
-#include <QDebug>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QPointer>
 #include <QToolButton>
 
 #include <utility>
 
 #include "navigation/navigator.h"
-#include "network_image_cache.h"
-#include "plugin_registry.h"
 #include "screens/album_category_item.h"
 #include "screens/elided_label.h"
+#include "screens/icon_button.h"
 #include "widgets/image_blur.h"
 #include "widgets/material_icon.h"
 #include "widgets/theme.h"
@@ -48,14 +45,9 @@ AlbumCategoryHeader::AlbumCategoryHeader(AlbumCategory albumCategory, QWidget *p
     setProperty("heroTag", m_albumCategory.name);
     setAttribute(Qt::WA_OpaquePaintEvent);
 
-    m_back = new QToolButton(this);
+    m_back = makeIconButton(
+        materialIcon(QStringLiteral("arrow_back"), Qt::white, kIconSize), backTip, this, kIconSize);
     m_back->setObjectName(QStringLiteral("backButton"));
-    m_back->setAutoRaise(true);
-    m_back->setIcon(materialIcon(QStringLiteral("arrow_back"), Qt::white, kIconSize));
-    m_back->setIconSize(QSize(kIconSize, kIconSize));
-    m_back->setToolTip(backTip);
-    m_back->setAccessibleName(backTip);
-    m_back->setCursor(Qt::PointingHandCursor);
     m_back->setFixedSize(kButtonSize, kButtonSize);
     m_back->move(4, (collapsedHeight - kButtonSize) / 2);
     connect(m_back, &QToolButton::clicked, this, &AlbumCategoryHeader::goBack);
@@ -90,31 +82,10 @@ void AlbumCategoryHeader::ensureLoaded()
         && m_requested.height() >= pixels.height())
         return;
     m_requested = pixels;
-
-    auto *cache = PluginRegistry::instance().find<NetworkImageCache>();
-    if (!cache) {
-        qDebug() << "image: no network image cache registered";
-        setImage(QImage());
-        return;
-    }
-    const QImage ready = cache->cachedImage(m_url, pixels);
-    if (!ready.isNull()) {
-        setImage(ready);
-        return;
-    }
-    load(cache, m_url, pixels);
-}
-
-QCoro::Task<> AlbumCategoryHeader::load(NetworkImageCache *cache, QUrl url, QSize pixels)
-{
-    const QPointer<AlbumCategoryHeader> self(this);
-    // The call in its own statement, then the await: g++ 12 mishandles
-    // temporaries of an awaited call expression.
-    QCoro::Task<QImage> loading = cache->loadImage(std::move(url), pixels);
-    const QImage image = co_await loading;
-    if (!self)
-        co_return;
-    setImage(image);
+    const std::optional<QImage> now
+        = m_requests.fetch(this, m_url, pixels, [this](const QImage &image) { setImage(image); });
+    if (now)
+        setImage(*now);
 }
 
 void AlbumCategoryHeader::setImage(const QImage &image)

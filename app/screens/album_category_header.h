@@ -5,12 +5,10 @@
 #include <QUrl>
 #include <QWidget>
 
-#include <qcoro/qcorotask.h>
-
 #include "models/album_category.h"
+#include "widgets/image_requests.h"
 
 class ElidedLabel;
-class NetworkImageCache;
 class QToolButton;
 
 // The collapsing header of an album category's album list: 128 high at the
@@ -59,7 +57,6 @@ protected:
 private:
     // Asks the cache when the header needs more pixels than it asked for.
     void ensureLoaded();
-    QCoro::Task<> load(NetworkImageCache *cache, QUrl url, QSize pixels);
     void setImage(const QImage &image);
     // The blurred picture at the expanded size, remade when the width changes.
     const QImage &backdrop();
@@ -72,6 +69,7 @@ private:
     QImage m_backdrop;
     QSize m_requested;
     bool m_failed = false;
+    ImageRequests m_requests;
     ElidedLabel *m_title = nullptr;
     QToolButton *m_back = nullptr;
 };

@@ -7,6 +7,7 @@
 
 #include "navigation/screen_door.h"
 #include "screens/elided_label.h"
+#include "utils/image_host.h"
 #include "widgets/network_avatar.h"
 #include "widgets/theme.h"
 
@@ -54,7 +55,7 @@ AlbumCategoryItem::~AlbumCategoryItem() = default;
 
 QString AlbumCategoryItem::imageUrl(const AlbumCategory &albumCategory, const CdnSettings &cdn)
 {
-    return QStringLiteral("https://") + cdn.img + QLatin1Char('/') + albumCategory.image;
+    return imageHostUrl(albumCategory.image, cdn);
 }
 
 void AlbumCategoryItem::resizeEvent(QResizeEvent *event)

@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QPointer>
 #include <QPushButton>
 #include <QTextDocument>
 #include <QToolButton>
@@ -13,12 +12,11 @@
 
 #include <utility>
 
-#include "config/global_cdn_config.h"
-#include "network_image_cache.h"
-#include "plugin_registry.h"
 #include "screens/artist_detail_page.h"
+#include "screens/icon_button.h"
 #include "screens/image_helper.h"
 #include "screens/share_popup_menu_android.h"
+#include "utils/image_host.h"
 #include "widgets/image_blur.h"
 #include "widgets/material_icon.h"
 #include "widgets/theme.h"
@@ -45,18 +43,13 @@ constexpr int kTitleSize = 18;
 // The blur hides fine detail, so it runs on a picture of half the size.
 constexpr qreal kBackdropScale = 0.5;
 
-QToolButton *makeIconButton(
+// A white icon in a square box, over the picture.
+QToolButton *headerButton(
     QWidget *parent, const QString &name, const QString &icon, int box, int size, const QString &tip)
 {
-    auto *button = new QToolButton(parent);
+    QToolButton *button = makeIconButton(materialIcon(icon, Qt::white, size), tip, parent, size);
     button->setObjectName(name);
-    button->setAutoRaise(true);
-    button->setIcon(materialIcon(icon, Qt::white, size));
-    button->setIconSize(QSize(size, size));
     button->setFixedSize(box, box);
-    button->setToolTip(tip);
-    button->setAccessibleName(tip);
-    button->setCursor(Qt::PointingHandCursor);
     return button;
 }
 
@@ -79,7 +72,7 @@ ArtistDetailHeader::ArtistDetailHeader(QWidget *parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
-    m_back = makeIconButton(
+    m_back = headerButton(
         this, QStringLiteral("backButton"), QStringLiteral("arrow_back"), kBackBox, 24, backTip);
     m_back->hide();
     connect(m_back, &QToolButton::clicked, this, &ArtistDetailHeader::backRequested);
@@ -93,7 +86,7 @@ ArtistDetailHeader::ArtistDetailHeader(QWidget *parent)
     m_title->setPalette(titlePalette);
     m_title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
-    m_sort = makeIconButton(this, QStringLiteral("sortButton"), QStringLiteral("sort_by_alpha"), kButtonBox,
+    m_sort = headerButton(this, QStringLiteral("sortButton"), QStringLiteral("sort_by_alpha"), kButtonBox,
         kButtonIcon, sortTip);
     connect(m_sort, &QToolButton::clicked, this, &ArtistDetailHeader::sortRequested);
 
@@ -104,8 +97,8 @@ ArtistDetailHeader::ArtistDetailHeader(QWidget *parent)
     m_share->setToolTip(shareTip);
     m_share->setAccessibleName(shareTip);
 
-    m_contact = makeIconButton(this, QStringLiteral("contactButton"), QStringLiteral("chat_bubble"),
-        kButtonBox, kButtonIcon, contactTip);
+    m_contact = headerButton(this, QStringLiteral("contactButton"), QStringLiteral("chat_bubble"), kButtonBox,
+        kButtonIcon, contactTip);
     connect(m_contact, &QToolButton::clicked, this, &ArtistDetailHeader::contactRequested);
 
     m_past = new QPushButton(pastLabel, this);
@@ -142,7 +135,7 @@ ArtistDetailHeader::~ArtistDetailHeader() = default;
 void ArtistDetailHeader::setArtist(std::optional<Artist> artist)
 {
     m_artist = std::move(artist);
-    ++m_serial;
+    m_requests.restart();
     m_requested = false;
     m_image = QImage();
     m_backdrop = QPixmap();
@@ -161,18 +154,16 @@ void ArtistDetailHeader::setArtist(std::optional<Artist> artist)
 
     if (!plain) {
         const Artist &a = *m_artist;
-        const QString img = GlobalCdnConfig::settings().img;
         m_share->setAuthor(a.name);
         m_share->setName(a.oneword);
-        m_share->setPoster(
-            QStringLiteral("https://") + img + QLatin1Char('/') + a.shortName + QStringLiteral(".png"));
+        m_share->setPoster(imageHostUrl(a.shortName + QStringLiteral(".png")));
         m_share->setSrc(std::nullopt);
         m_share->setSong(std::nullopt);
         m_share->setIsShareUrl(true);
         m_share->setShareUrl(ArtistDetailPage::_getArtistShareUrl(a));
 
         if (a.artMedium) {
-            m_source = QStringLiteral("https://") + img + QLatin1Char('/') + *a.artMedium;
+            m_source = imageHostUrl(*a.artMedium);
         } else {
             m_source = ImageHelper::randomAssetUrl();
             QImage banner;
@@ -267,31 +258,15 @@ void ArtistDetailHeader::ensureLoaded()
     if (m_requested || !m_image.isNull() || !m_source.startsWith(QLatin1String("https://")) || !isVisible())
         return;
     m_requested = true;
-    auto *cache = PluginRegistry::instance().find<NetworkImageCache>();
-    if (!cache) {
-        qDebug() << "programme header: no network image cache registered";
-        return;
-    }
-    const QUrl url(m_source);
-    // The whole picture: it is blurred and cut to whatever width the header gets.
-    const QImage ready = cache->cachedImage(url, QSize());
-    if (!ready.isNull()) {
-        setImage(ready);
-        return;
-    }
-    load(cache, m_source, m_serial);
-}
-
-QCoro::Task<> ArtistDetailHeader::load(NetworkImageCache *cache, QString url, quint64 serial)
-{
-    const QPointer<ArtistDetailHeader> self(this);
-    QCoro::Task<QImage> loading = cache->loadImage(QUrl(url), QSize());
-    const QImage image = co_await loading;
-    // Gone, or showing another programme by now. A failed picture leaves
-    // the place blank.
-    if (!self || m_serial != serial || image.isNull())
-        co_return;
-    setImage(image);
+    // The whole picture: it is blurred and cut to whatever width the header
+    // gets. A failed picture leaves the place blank.
+    const auto show = [this](const QImage &image) {
+        if (!image.isNull())
+            setImage(image);
+    };
+    const std::optional<QImage> now = m_requests.fetch(this, QUrl(m_source), QSize(), show);
+    if (now)
+        show(*now);
 }
 
 void ArtistDetailHeader::setImage(const QImage &image)

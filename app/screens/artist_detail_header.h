@@ -7,11 +7,9 @@
 
 #include <optional>
 
-#include <qcoro/qcorotask.h>
-
 #include "models/artist.h"
+#include "widgets/image_requests.h"
 
-class NetworkImageCache;
 class QGraphicsOpacityEffect;
 class QLabel;
 class QPushButton;
@@ -85,7 +83,6 @@ private:
     void layoutChildren();
     void updateHeight();
     void ensureLoaded();
-    QCoro::Task<> load(NetworkImageCache *cache, QString url, quint64 serial);
     void setImage(const QImage &image);
     // The picture cut to cover the expanded header, blurred; kept per size.
     const QPixmap &backdrop();
@@ -95,8 +92,8 @@ private:
     QString m_source;
     QImage m_image;
     QPixmap m_backdrop;
-    // Bumped with every new picture: answers for an older one are dropped.
-    quint64 m_serial = 0;
+    // Restarted with every new picture: answers for an older one are dropped.
+    ImageRequests m_requests;
     bool m_requested = false;
 
     QString m_titleText;

@@ -11,6 +11,7 @@
 
 #include "config/global_cdn_config.h"
 #include "navigation/screen_door.h"
+#include "utils/image_host.h"
 #include "widgets/network_avatar.h"
 #include "widgets/theme.h"
 
@@ -162,8 +163,7 @@ std::optional<QString> ArtistItem::avatarUrl(const Artist &artist)
 {
     if (!artist.artMedium)
         return std::nullopt;
-    return QStringLiteral("https://") + GlobalCdnConfig::settings().img + QLatin1Char('/') + artist.shortName
-        + QStringLiteral(".png");
+    return imageHostUrl(artist.shortName + QStringLiteral(".png"));
 }
 
 void ArtistItem::showArtistDetail(QWidget *context, const Artist &artist)

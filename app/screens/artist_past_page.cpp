@@ -1,14 +1,15 @@
 #include "artist_past_page.h"
 
+#include <QDebug>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QListView>
 #include <QPainter>
 #include <QStackedWidget>
 #include <QStringListModel>
 #include <QStyledItemDelegate>
 #include <QTabBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -19,8 +20,8 @@
 #include "navigation/screen_door.h"
 #include "scope/scope.h"
 #include "screens/elided_label.h"
+#include "screens/page_app_bar.h"
 #include "screens/player/app_bar_record.h"
-#include "widgets/material_icon.h"
 #include "widgets/state_view.h"
 #include "widgets/theme.h"
 
@@ -141,41 +142,12 @@ ArtistPastPage::~ArtistPastPage() = default;
 
 QWidget *ArtistPastPage::buildTopBar()
 {
-    const ColorScheme &scheme = Theme::current();
-    auto *bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("appBar"));
-    bar->setAutoFillBackground(true);
-    QPalette palette = bar->palette();
-    palette.setColor(QPalette::Window, scheme.primary);
-    palette.setColor(QPalette::WindowText, scheme.onPrimary);
-    bar->setPalette(palette);
-    bar->setFixedHeight(barHeight);
-
-    auto *back = new QToolButton(bar);
-    back->setObjectName(QStringLiteral("backButton"));
-    back->setAutoRaise(true);
-    back->setIcon(materialIcon(QStringLiteral("arrow_back"), scheme.onPrimary, 24));
-    back->setIconSize(QSize(24, 24));
-    back->setToolTip(QStringLiteral("返回"));
-    back->setAccessibleName(QStringLiteral("返回"));
-    back->setCursor(Qt::PointingHandCursor);
-    connect(back, &QToolButton::clicked, this, &ArtistPastPage::goBack);
-
-    auto *title = new ElidedLabel(bar);
+    auto *bar = new PageAppBar(m_artist.name, this);
+    QLabel *title = bar->titleLabel();
     title->setObjectName(QStringLiteral("titleLabel"));
-    title->setFont(Theme::font(18));
-    title->setFullText(m_artist.name);
     // Selectable like the detail screen's title; the name may be wanted elsewhere.
     title->setTextInteractionFlags(Qt::TextSelectableByMouse);
-
-    auto *record = new AppBarRecord(bar);
-
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(4, 0, 12, 0);
-    row->setSpacing(8);
-    row->addWidget(back);
-    row->addWidget(title, 1);
-    row->addWidget(record);
+    bar->addTrailing(new AppBarRecord(bar));
     return bar;
 }
 
@@ -265,10 +237,4 @@ void ArtistPastPage::openAlbum(int tab, int row)
         return;
     // Every entry's albums open with the one category the archive came with.
     ScreenDoor::openAlbum(this, m_pasts.at(tab).albums.at(row), m_category);
-}
-
-void ArtistPastPage::goBack()
-{
-    if (Navigator *navigator = Navigator::of(this))
-        navigator->maybePop();
 }

@@ -23,8 +23,6 @@ class ArtistPastPage : public QWidget
 {
     Q_OBJECT
 public:
-    static constexpr int barHeight = 56;
-
     explicit ArtistPastPage(Artist artist, QWidget *parent = nullptr);
     ~ArtistPastPage() override;
 
@@ -47,7 +45,6 @@ private:
     QWidget *buildTopBar();
     void showPasts(const QList<ArtistPast> &pasts, std::optional<AlbumCategory> category);
     QListView *buildAlbumList(const ArtistPast &past, int tab);
-    void goBack();
 
     const Artist m_artist;
     QList<ArtistPast> m_pasts;

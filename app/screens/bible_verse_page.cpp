@@ -19,6 +19,7 @@
 #include "screens/page_app_bar.h"
 #include "screens/bible_verse_list.h"
 #include "screens/bible_verse_text.h"
+#include "screens/icon_button.h"
 #include "screens/player/app_bar_record.h"
 #include "screens/show_song_play_page.h"
 #include "widgets/material_icon.h"
@@ -120,14 +121,9 @@ QString BibleVersePage::titleFor(const BibleBook &book, const BibleChapter &chap
 QToolButton *BibleVersePage::buildEditionButton(QWidget *bar)
 {
     const ColorScheme &scheme = Theme::current();
-    auto *button = new QToolButton(bar);
+    QToolButton *button = makeIconButton(
+        materialIcon(QStringLiteral("audiotrack"), scheme.onPrimary, kIconSize), editionTip, bar, kIconSize);
     button->setObjectName(QStringLiteral("editionMenuButton"));
-    button->setAutoRaise(true);
-    button->setIcon(materialIcon(QStringLiteral("audiotrack"), scheme.onPrimary, kIconSize));
-    button->setIconSize(QSize(kIconSize, kIconSize));
-    button->setToolTip(editionTip);
-    button->setAccessibleName(editionTip);
-    button->setCursor(Qt::PointingHandCursor);
 
     m_editionMenu = new QMenu(this);
     m_editionMenu->setObjectName(QStringLiteral("editionMenu"));

@@ -2,7 +2,6 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
@@ -20,6 +19,7 @@
 #include "screens/bible_book_embbed_home_page.h"
 #include "screens/floating_record_room.h"
 #include "screens/home_more_embbed_page.h"
+#include "screens/page_app_bar.h"
 #include "screens/player/app_bar_record.h"
 #include "utils/share_util.h"
 #include "widgets/material_icon.h"
@@ -35,8 +35,6 @@ const QString BottomNavHomePage::playingNote
 
 namespace {
 
-constexpr int kActionIconSize = 24;
-constexpr int kTitleSize = 20;
 constexpr int kNavHeight = 60;
 constexpr int kNavIconSize = 24;
 constexpr int kNavLabelSize = 12;
@@ -58,19 +56,6 @@ const QList<NavItem> &navItems()
         { QStringLiteral("更多"), QStringLiteral("more_horiz") },
     };
     return items;
-}
-
-QToolButton *actionButton(QWidget *bar, const QString &name, const QString &icon, const QString &tip)
-{
-    auto *button = new QToolButton(bar);
-    button->setObjectName(name);
-    button->setAutoRaise(true);
-    button->setIcon(materialIcon(icon, Theme::current().onPrimary, kActionIconSize));
-    button->setIconSize(QSize(kActionIconSize, kActionIconSize));
-    button->setToolTip(tip);
-    button->setAccessibleName(tip);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
 }
 
 // The transparent round surface the floating record sits on, with a soft
@@ -173,34 +158,14 @@ BottomNavHomePage::~BottomNavHomePage() = default;
 
 QWidget *BottomNavHomePage::buildAppBar()
 {
-    const ColorScheme &scheme = Theme::current();
-    auto *bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("appBar"));
-    bar->setAutoFillBackground(true);
-    QPalette palette = bar->palette();
-    palette.setColor(QPalette::Window, scheme.primary);
-    palette.setColor(QPalette::WindowText, scheme.onPrimary);
-    bar->setPalette(palette);
-    bar->setFixedHeight(barHeight);
-
-    auto *titleLabel = new QLabel(title, bar);
-    titleLabel->setObjectName(QStringLiteral("appBarTitle"));
-    QFont font = Theme::font(kTitleSize);
-    font.setWeight(QFont::Medium);
-    titleLabel->setFont(font);
-
-    QToolButton *search = actionButton(bar, QStringLiteral("homeSearchButton"), QStringLiteral("search"), searchTip);
+    // The first page: nothing to go back to.
+    auto *bar = new PageAppBar(title, PageAppBar::Options { .back = false }, this);
+    QToolButton *search
+        = bar->addIconAction(QStringLiteral("homeSearchButton"), QStringLiteral("search"), searchTip);
     connect(search, &QToolButton::clicked, this, &BottomNavHomePage::navigationSearch);
-    QToolButton *share = actionButton(bar, QStringLiteral("homeShareButton"), QStringLiteral("share"), shareTip);
+    QToolButton *share
+        = bar->addIconAction(QStringLiteral("homeShareButton"), QStringLiteral("share"), shareTip);
     connect(share, &QToolButton::clicked, this, &BottomNavHomePage::shareApp);
-
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(16, 0, 8, 0);
-    row->setSpacing(4);
-    row->addWidget(titleLabel);
-    row->addStretch(1);
-    row->addWidget(search);
-    row->addWidget(share);
     return bar;
 }
 

@@ -33,7 +33,6 @@ public:
     static const QString playingNote;
     static constexpr std::chrono::milliseconds playingNoteDuration { 3000 };
     static constexpr int sectionCount = 4;
-    static constexpr int barHeight = 56;
     // The record's round surface and the space kept to the section's edges.
     static constexpr int recordSurfaceDiameter = 56;
     static constexpr int recordMargin = 16;

@@ -1,66 +1,90 @@
 #include "page_app_bar.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QToolButton>
 
 #include "navigation/navigator.h"
 #include "screens/elided_label.h"
+#include "screens/icon_button.h"
 #include "widgets/material_icon.h"
 #include "widgets/theme.h"
 
 const QString PageAppBar::backTip = QStringLiteral("返回");
 
 namespace {
-constexpr int kIconSize = 24;
 constexpr int kTitleSize = 20;
+// A wrapped title keeps this much room above and below its lines.
+constexpr int kWrapMargin = 4;
 } // namespace
 
 PageAppBar::PageAppBar(const QString &title, QWidget *parent)
+    : PageAppBar(title, Options {}, parent)
+{ }
+
+PageAppBar::PageAppBar(const QString &title, Options options, QWidget *parent)
     : QWidget(parent)
+    , m_titleText(title)
 {
     const ColorScheme &scheme = Theme::current();
-    setObjectName(QStringLiteral("appBar"));
+    // The navigator knows a bar by this name and moves the focus past it.
+    setObjectName(Navigator::topBarName);
     setAutoFillBackground(true);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, scheme.primary);
     palette.setColor(QPalette::WindowText, scheme.onPrimary);
     setPalette(palette);
-    setFixedHeight(barHeight);
 
-    auto *back = new QToolButton(this);
-    back->setObjectName(QStringLiteral("backButton"));
-    back->setAutoRaise(true);
-    back->setIcon(materialIcon(QStringLiteral("arrow_back"), scheme.onPrimary, kIconSize));
-    back->setIconSize(QSize(kIconSize, kIconSize));
-    back->setToolTip(backTip);
-    back->setAccessibleName(backTip);
-    back->setCursor(Qt::PointingHandCursor);
-    connect(back, &QToolButton::clicked, this, &PageAppBar::goBack);
+    if (options.back) {
+        m_back = makeIconButton(materialIcon(QStringLiteral("arrow_back"), scheme.onPrimary), backTip, this);
+        m_back->setObjectName(QStringLiteral("backButton"));
+        connect(m_back, &QToolButton::clicked, this, &PageAppBar::goBack);
+    }
 
-    m_title = new ElidedLabel(this);
+    if (options.wrapTitle) {
+        m_title = new QLabel(title, this);
+        m_title->setTextFormat(Qt::PlainText);
+        m_title->setWordWrap(true);
+        // Wraps instead of widening the page; the bar is as tall as the lines.
+        QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        m_title->setSizePolicy(policy);
+        setMinimumHeight(barHeight);
+    } else {
+        auto *elided = new ElidedLabel(this);
+        elided->setFullText(title);
+        m_titleText = elided->fullText();
+        m_title = elided;
+        setFixedHeight(barHeight);
+    }
     m_title->setObjectName(QStringLiteral("appBarTitle"));
     QFont font = Theme::font(kTitleSize);
     font.setWeight(QFont::Medium);
     m_title->setFont(font);
-    m_title->setFullText(title);
 
     m_row = new QHBoxLayout(this);
-    m_row->setContentsMargins(4, 0, 12, 0);
+    const int vertical = options.wrapTitle ? kWrapMargin : 0;
+    // Without a back control the title keeps the margin of the page's text.
+    m_row->setContentsMargins(m_back ? 4 : 16, vertical, 12, vertical);
     m_row->setSpacing(8);
-    m_row->addWidget(back);
+    if (m_back)
+        m_row->addWidget(m_back);
     m_row->addWidget(m_title, 1);
 }
 
 PageAppBar::~PageAppBar() = default;
 
-QString PageAppBar::title() const
-{
-    return m_title->fullText();
-}
-
 void PageAppBar::addTrailing(QWidget *w)
 {
     m_row->addWidget(w);
+}
+
+QToolButton *PageAppBar::addIconAction(const QString &objectName, const QString &iconName, const QString &tip)
+{
+    QToolButton *button = makeIconButton(materialIcon(iconName, Theme::current().onPrimary), tip, this);
+    button->setObjectName(objectName);
+    addTrailing(button);
+    return button;
 }
 
 void PageAppBar::goBack()

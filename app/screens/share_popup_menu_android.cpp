@@ -6,6 +6,7 @@
 
 #include "blocs/abp_mark_bloc.h"
 #include "scope/scope.h"
+#include "screens/icon_button.h"
 #include "utils/path_resolution.h"
 #include "utils/share_util.h"
 
@@ -38,11 +39,7 @@ SharePopupMenuAndroid::SharePopupMenuAndroid(QWidget *parent)
     : QToolButton(parent)
 {
     setObjectName(QStringLiteral("shareButton"));
-    setAutoRaise(true);
-    setCursor(Qt::PointingHandCursor);
-    setToolTip(QStringLiteral("分享"));
-    setIconSize(QSize(shareIconSize, shareIconSize));
-    setIcon(shareIcon(m_iconColor, devicePixelRatioF()));
+    setUpIconButton(this, shareIcon(m_iconColor, devicePixelRatioF()), QStringLiteral("分享"), shareIconSize);
     connect(this, &QToolButton::clicked, this, &SharePopupMenuAndroid::showMenuSelection);
 }
 

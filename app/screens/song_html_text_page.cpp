@@ -1,10 +1,7 @@
 #include "song_html_text_page.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QDebug>
-#include <QHBoxLayout>
 #include <QImage>
-#include <QLabel>
 #include <QMetaObject>
 #include <QRegularExpression>
 #include <QTextBlockFormat>
@@ -12,7 +9,6 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
-#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -21,8 +17,7 @@
 #include <optional>
 
 #include "models/song_texts.h"
-#include "navigation/navigator.h"
-#include "widgets/material_icon.h"
+#include "screens/page_app_bar.h"
 #include "widgets/theme.h"
 
 const QString SongHtmlTextPage::backTip = QStringLiteral("返回");
@@ -99,39 +94,8 @@ SongHtmlTextPage::SongHtmlTextPage(const Song &song, QWidget *parent)
     pagePalette.setColor(QPalette::Window, scheme.background);
     setPalette(pagePalette);
 
-    auto *appBar = new QWidget(this);
-    appBar->setObjectName(QStringLiteral("appBar"));
-    appBar->setAutoFillBackground(true);
-    QPalette barPalette = appBar->palette();
-    barPalette.setColor(QPalette::Window, scheme.primary);
-    barPalette.setColor(QPalette::WindowText, scheme.onPrimary);
-    appBar->setPalette(barPalette);
-    appBar->setMinimumHeight(56);
-
-    m_backButton = new QToolButton(appBar);
-    m_backButton->setObjectName(QStringLiteral("backButton"));
-    m_backButton->setAutoRaise(true);
-    m_backButton->setIcon(materialIcon(QStringLiteral("arrow_back"), scheme.onPrimary, 24));
-    m_backButton->setIconSize(QSize(24, 24));
-    m_backButton->setToolTip(backTip);
-    m_backButton->setAccessibleName(backTip);
-    m_backButton->setCursor(Qt::PointingHandCursor);
-    m_backButton->setFocusPolicy(Qt::TabFocus);
-    connect(m_backButton, &QToolButton::clicked, this, &SongHtmlTextPage::back);
-
-    m_title = new QLabel(titleFor(m_song), appBar);
-    m_title->setObjectName(QStringLiteral("appBarTitle"));
-    m_title->setTextFormat(Qt::PlainText);
-    m_title->setFont(Theme::font(18));
     // A long title wraps instead of widening the page.
-    m_title->setWordWrap(true);
-    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-
-    auto *barLayout = new QHBoxLayout(appBar);
-    barLayout->setContentsMargins(4, 4, 16, 4);
-    barLayout->setSpacing(8);
-    barLayout->addWidget(m_backButton);
-    barLayout->addWidget(m_title, 1);
+    auto *appBar = new PageAppBar(titleFor(m_song), PageAppBar::Options { .wrapTitle = true }, this);
 
     auto *browser = new OfflineTextBrowser(this);
     m_text = browser;
@@ -183,16 +147,6 @@ QString SongHtmlTextPage::titleFor(const Song &song)
     // As the programme's row names it, else by its album title.
     const QString title = SongTexts::title(song);
     return title.isEmpty() ? song.albumtitle.value_or(QString()) : title;
-}
-
-void SongHtmlTextPage::back()
-{
-    Navigator *navigator = Navigator::of(this);
-    if (!navigator) {
-        qDebug() << "text page: not on a navigator";
-        return;
-    }
-    navigator->maybePop();
 }
 
 void SongHtmlTextPage::resizeEvent(QResizeEvent *event)

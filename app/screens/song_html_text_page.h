@@ -5,8 +5,6 @@
 #include "models/song.h"
 
 class QTextBrowser;
-class QLabel;
-class QToolButton;
 
 // An episode's text (its `textContent`, HTML) on a page of its own, under a
 // top bar with the episode's title and a back button. The text is rendered
@@ -35,12 +33,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void back();
     // Short texts sit in the middle of the page, long ones scroll from the top.
     void centreText();
 
     Song m_song;
-    QLabel *m_title = nullptr;
-    QToolButton *m_backButton = nullptr;
     QTextBrowser *m_text = nullptr;
 };

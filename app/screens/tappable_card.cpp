@@ -8,22 +8,42 @@
 #include "widgets/theme.h"
 
 TappableCard::TappableCard(QWidget *parent)
-    : QFrame(parent)
+    : QAbstractButton(parent)
 {
     setCursor(Qt::PointingHandCursor);
     // Tab reaches the card; a click does not leave a focus ring behind.
     setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_Hover);
+    // A card is laid out as a plain widget, not as a push button of one
+    // line's height.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    // The texts inside keep the colours of the surface they sit on, not a
+    // button's.
+    setBackgroundRole(QPalette::NoRole);
+    setForegroundRole(QPalette::NoRole);
+    connect(this, &QAbstractButton::clicked, this, &TappableCard::tapped);
 }
 
 TappableCard::~TappableCard() = default;
 
 void TappableCard::resetPress()
 {
-    if (m_pressed) {
-        m_pressed = false;
-        update();
-    }
+    // Not being down is not enough: moving the pointer on the card while the
+    // button is still held would press it again.
+    m_pressForgotten = true;
+    setDown(false);
+}
+
+void TappableCard::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_pressForgotten = false;
+    QAbstractButton::mousePressEvent(event);
+}
+
+bool TappableCard::hitButton(const QPoint &pos) const
+{
+    return !m_pressForgotten && QAbstractButton::hitButton(pos);
 }
 
 bool TappableCard::event(QEvent *event)
@@ -31,14 +51,12 @@ bool TappableCard::event(QEvent *event)
     switch (event->type()) {
     case QEvent::HoverEnter:
     case QEvent::HoverLeave:
-    case QEvent::FocusIn:
-    case QEvent::FocusOut:
         update();
         break;
     default:
         break;
     }
-    return QFrame::event(event);
+    return QAbstractButton::event(event);
 }
 
 void TappableCard::paintEvent(QPaintEvent *)
@@ -49,36 +67,12 @@ void TappableCard::paintEvent(QPaintEvent *)
     const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.setPen(hasFocus() ? QPen(scheme.secondary, 1.5) : Qt::NoPen);
     QColor fill = scheme.surface;
-    if (m_pressed)
+    if (isDown())
         fill = fill.lighter(135);
     else if (underMouse())
         fill = fill.lighter(115);
     painter.setBrush(fill);
     painter.drawRoundedRect(card, cornerRadius, cornerRadius);
-}
-
-void TappableCard::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton) {
-        QFrame::mousePressEvent(event);
-        return;
-    }
-    m_pressed = true;
-    update();
-    event->accept();
-}
-
-void TappableCard::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton || !m_pressed) {
-        QFrame::mouseReleaseEvent(event);
-        return;
-    }
-    resetPress();
-    event->accept();
-    // Released outside the card: the press is taken back.
-    if (rect().contains(event->position().toPoint()))
-        Q_EMIT tapped();
 }
 
 void TappableCard::keyPressEvent(QKeyEvent *event)
@@ -87,10 +81,18 @@ void TappableCard::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Return:
     case Qt::Key_Enter:
         event->accept();
-        Q_EMIT tapped();
+        click();
+        return;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        // A button would move the focus to its neighbour; the list around
+        // the card decides instead.
+        event->ignore();
         return;
     default:
-        // Arrows and paging go on to the list.
-        QFrame::keyPressEvent(event);
+        // Space presses, as on any button; paging goes on to the list.
+        QAbstractButton::keyPressEvent(event);
     }
 }

@@ -1,12 +1,7 @@
 #include "network_image_widget.h"
 
-#include <QDebug>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
-
-#include "network_image_cache.h"
-#include "plugin_registry.h"
 
 namespace {
 
@@ -32,7 +27,7 @@ void NetworkImageWidget::setUrl(const QUrl &url)
     if (url == m_url)
         return;
     m_url = url;
-    ++m_urlSerial;
+    m_requests.restart();
     m_image = QImage();
     m_shaped = QImage();
     m_requested = QSize();
@@ -61,32 +56,10 @@ void NetworkImageWidget::ensureLoaded()
         && m_requested.height() >= pixels.height())
         return;
     m_requested = pixels;
-
-    auto *cache = PluginRegistry::instance().find<NetworkImageCache>();
-    if (!cache) {
-        qDebug() << "image: no network image cache registered";
-        showResult(QImage());
-        return;
-    }
-    const QImage ready = cache->cachedImage(m_url, pixels);
-    if (!ready.isNull()) {
-        showResult(ready);
-        return;
-    }
-    load(cache, m_url, pixels, m_urlSerial);
-}
-
-QCoro::Task<> NetworkImageWidget::load(NetworkImageCache *cache, QUrl url, QSize pixels, quint64 serial)
-{
-    const QPointer<NetworkImageWidget> self(this);
-    // The call in its own statement, then the await: g++ 12 mishandles
-    // temporaries of an awaited call expression.
-    QCoro::Task<QImage> loading = cache->loadImage(std::move(url), pixels);
-    const QImage image = co_await loading;
-    // The widget may be gone by now, or show another address.
-    if (!self || m_urlSerial != serial)
-        co_return;
-    showResult(image);
+    const std::optional<QImage> now
+        = m_requests.fetch(this, m_url, pixels, [this](const QImage &image) { showResult(image); });
+    if (now)
+        showResult(*now);
 }
 
 void NetworkImageWidget::showResult(const QImage &image)

@@ -4,11 +4,9 @@
 #include <QUrl>
 #include <QWidget>
 
-#include <qcoro/qcorotask.h>
-
+#include "image_requests.h"
 #include "platform_export.h"
 
-class NetworkImageCache;
 class QPainterPath;
 
 // An image from the network in a shape of the subclass's choosing, loaded
@@ -51,7 +49,6 @@ protected:
 private:
     // Asks the cache when the widget needs more pixels than it asked for.
     void ensureLoaded();
-    QCoro::Task<> load(NetworkImageCache *cache, QUrl url, QSize pixels, quint64 serial);
     void showResult(const QImage &image);
     void setStatus(Status status);
     QSize pixelSize() const;
@@ -64,6 +61,6 @@ private:
     QImage m_shaped;
     // The largest size asked for the current address.
     QSize m_requested;
-    // Bumped with every new address: answers for an older one are dropped.
-    quint64 m_urlSerial = 0;
+    // Restarted with every new address: answers for an older one are dropped.
+    ImageRequests m_requests;
 };

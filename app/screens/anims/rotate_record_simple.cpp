@@ -5,7 +5,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QRadialGradient>
 #include <QVariantAnimation>
 #include <QtMath>
@@ -14,8 +13,6 @@
 #include <utility>
 
 #include "navigation/screen_door.h"
-#include "network_image_cache.h"
-#include "plugin_registry.h"
 #include "providers/song_model.h"
 #include "scope/scope.h"
 #include "utils/record_cover.h"
@@ -129,7 +126,7 @@ void RotateRecordSimple::setCover(const QString &address)
         return;
     m_coverAddress = address;
     m_coverUrl = QUrl(address);
-    ++m_coverSerial;
+    m_requests.restart();
     m_cover = QImage();
     m_coverFailed = false;
     m_requested = QSize();
@@ -150,31 +147,14 @@ void RotateRecordSimple::ensureCover()
         return;
     m_requested = pixels;
 
-    auto *cache = PluginRegistry::instance().find<NetworkImageCache>();
-    if (!cache) {
-        qDebug() << "record: no network image cache registered";
-        m_coverFailed = true;
-        return;
-    }
-    const QImage ready = cache->cachedImage(m_coverUrl, pixels);
-    if (!ready.isNull()) {
-        m_cover = ready;
-        m_face = QPixmap();
-        update();
-        return;
-    }
-    loadCover(cache, m_coverUrl, pixels, m_coverSerial);
+    const std::optional<QImage> now
+        = m_requests.fetch(this, m_coverUrl, pixels, [this](const QImage &image) { showCover(image); });
+    if (now)
+        showCover(*now);
 }
 
-QCoro::Task<> RotateRecordSimple::loadCover(NetworkImageCache *cache, QUrl url, QSize pixels, quint64 serial)
+void RotateRecordSimple::showCover(const QImage &image)
 {
-    const QPointer<RotateRecordSimple> self(this);
-    // The call in its own statement, then the await (g++ 12 and awaited
-    // temporaries).
-    QCoro::Task<QImage> loading = cache->loadImage(std::move(url), pixels);
-    const QImage image = co_await loading;
-    if (!self || m_coverSerial != serial)
-        co_return;
     if (image.isNull()) {
         // A failed cover leaves the disc blank; a smaller copy already
         // shown stays.

@@ -10,9 +10,8 @@
 #include <memory>
 #include <optional>
 
-#include <qcoro/qcorotask.h>
+#include "widgets/image_requests.h"
 
-class NetworkImageCache;
 class QVariantAnimation;
 class SongModel;
 
@@ -81,7 +80,7 @@ private:
     void setCover(const QString &address);
     // Asks the image cache once the record knows how many pixels it needs.
     void ensureCover();
-    QCoro::Task<> loadCover(NetworkImageCache *cache, QUrl url, QSize pixels, quint64 serial);
+    void showCover(const QImage &image);
     void tap();
     void openPlayer();
     bool tappable() const;
@@ -100,8 +99,8 @@ private:
     bool m_coverFailed = false;
     // The largest size asked of the cache for the current address.
     QSize m_requested;
-    // Bumped with every new address: answers for an older one are dropped.
-    quint64 m_coverSerial = 0;
+    // Restarted with every new address: answers for an older one are dropped.
+    ImageRequests m_requests;
 
     QPixmap m_face;
     bool m_concealed = false;
