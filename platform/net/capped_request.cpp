@@ -142,7 +142,11 @@ QCoro::Task<RequestResult> CappedRequest::send()
     });
     moved();
 
-    co_await qCoro(raw).waitForFinished();
+    // Awaited on the reply itself, which resumes this frame from inside its
+    // finished signal: a resume queued for later would be lost when the
+    // manager deletes the reply first (an owner that aborts its replies on
+    // the way out relies on hearing back at once).
+    co_await raw;
     stall.stop();
 
     if (!m_reply) {
