@@ -29,6 +29,14 @@ public:
     QString databaseName() const { return m_name; } // the file, for SQLite
     QString connectOptions() const { return m_options; } // "name=value;..." as QPSQL takes them
 
+    // The same server and settings, another database on it.
+    DatabaseAddress withDatabaseName(const QString &name) const
+    {
+        DatabaseAddress a = *this;
+        a.m_name = name;
+        return a;
+    }
+
     // Adds a connection of this address under connectionName, not yet open.
     QSqlDatabase addConnection(const QString &connectionName) const;
     // For logs and error messages: never the password.
