@@ -70,7 +70,7 @@ MarkStore::MarkStore(const DatabaseAddress &address, const QString &connectionNa
     }
     QSqlDatabase db = m_address.addConnection(m_connection);
     if (!db.open()) {
-        m_error = QStringLiteral("cannot reach %1: %2").arg(m_address.display(), db.lastError().text());
+        m_error = QStringLiteral("cannot open %1: %2").arg(m_address.display(), db.lastError().text());
         return;
     }
     m_open = prepareSchema();
