@@ -12,6 +12,9 @@
 namespace {
 
 constexpr int kCodeAttempts = 16;
+// The advisory lock key hosts take while making the tables; any number no
+// other program on the database uses.
+constexpr qint64 kSchemaLock = 7336201;
 
 QVariant orNull(const std::optional<qint64> &v) { return v ? QVariant(*v) : QVariant(QMetaType(QMetaType::LongLong)); }
 QVariant orNull(const std::optional<QString> &v) { return v ? QVariant(*v) : QVariant(QMetaType(QMetaType::QString)); }
@@ -85,9 +88,9 @@ MarkStore::~MarkStore()
     QSqlDatabase::removeDatabase(m_connection);
 }
 
-// Runs one statement, nullopt on failure. A PostgreSQL connection that went away (a server
-// restart, an idle timeout on the way) is opened again and the statement run
-// once more; every statement here may safely run twice.
+// Runs one statement; nullopt on failure. A PostgreSQL connection that went
+// away (a server restart, an idle timeout on the way) is opened again and the
+// statement run once more: every statement here may safely run twice.
 std::optional<QSqlQuery> MarkStore::run(const QString &sql, const QVariantList &values) const
 {
     for (int attempt = 0;; ++attempt) {
@@ -139,7 +142,7 @@ bool MarkStore::prepareSchema()
     // first holds the database's lock until its tables are committed.
     if (!step(pg ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE")))
         return false;
-    if (pg && !step(QStringLiteral("SELECT pg_advisory_xact_lock(7336201)")))
+    if (pg && !step(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kSchemaLock)))
         return fail();
 
     const QStringList tables = db.tables();
