@@ -63,5 +63,7 @@ libqt6sql6-sqlite, openssl, espeak-ng, lame")
 # A fallback face for Latin text, and the native platform plug-in on Wayland
 # sessions (xcb through Xwayland works without it).
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core, qt6-wayland")
+# The PostgreSQL driver, for serve --database only.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libqt6sql6-psql")
 
 include(CPack)

@@ -11,6 +11,8 @@ PKGS=(
   libbenchmark-dev clang-14 libclang-rt-14-dev clang-format
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   pulseaudio pulseaudio-utils sox espeak-ng lame libqt6sql6-sqlite
+  # the services on a shared database, and the throwaway server their tests use
+  libqt6sql6-psql postgresql
   fonts-noto-cjk fonts-dejavu-core fonts-material-design-icons-iconfont fonts-roboto
   xvfb xauth imagemagick x11-utils
   libnss-myhostname openssl ca-certificates curl

@@ -21,6 +21,11 @@ if [ "$(id -u)" -eq 0 ]; then
   install_catalog_ca "$LUMORA_CATALOG_TEST_STATE"
 fi
 
+# The services' suites run their PostgreSQL rows against a throwaway
+# server on a Unix socket; without one those rows skip.
+source scripts/postgres-test-cluster.sh
+start_test_postgres
+
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build --output-on-failure --timeout 300
 

@@ -31,6 +31,7 @@
 #include "repositories/artist_past_data_provider.h"
 #include "repositories/cdn_config_data_provider.h"
 #include "repositories/song_data_provider.h"
+#include "scratch_postgres.h"
 #include "support/await.h"
 #include "support/temp_preferences.h"
 
@@ -67,12 +68,30 @@ class TestCatalogHost : public QObject
     QTemporaryDir m_state;
     QTemporaryDir m_prefs;
     std::unique_ptr<CatalogHost> m_host;
+    // Two more hosts on one PostgreSQL database, when a server is named.
+    std::unique_ptr<ScratchPostgres> m_postgres;
+    std::unique_ptr<CatalogHost> m_shared[2];
     QNetworkAccessManager m_net;
     quint16 m_port = 0;
 
-    QString origin(const QString &name) const
+    QString origin(const QString &name, quint16 port = 0) const
     {
-        return QStringLiteral("https://%1:%2").arg(name).arg(m_port);
+        return QStringLiteral("https://%1:%2").arg(name).arg(port ? port : m_port);
+    }
+
+    // The services' rows: the SQLite host answers both requests of a row;
+    // on PostgreSQL the first host answers one and the second the other.
+    void addDatabaseRows()
+    {
+        QTest::addColumn<bool>("postgres");
+        QTest::newRow("SQLite") << false;
+        QTest::newRow("PostgreSQL, two hosts") << true;
+    }
+    QPair<quint16, quint16> portsFor(bool postgres) const
+    {
+        if (!postgres)
+            return { m_port, m_port };
+        return { m_shared[0] ? m_shared[0]->port() : quint16(0), m_shared[1] ? m_shared[1]->port() : quint16(0) };
     }
 
     Reply get(const QString &url, const QList<QPair<QByteArray, QByteArray>> &headers = {},
@@ -161,6 +180,24 @@ private Q_SLOTS:
 
         GlobalCdnConfig::settings() = CatalogHost::servedSettings(m_port);
         QVERIFY(registerTempPreferences(m_prefs));
+
+        m_postgres = std::make_unique<ScratchPostgres>(QStringLiteral("lumora_catalog_host"));
+        if (ScratchPostgres::wanted()) {
+            QVERIFY2(m_postgres->address(), qPrintable(m_postgres->error()));
+            // The same state folder: one CA, already trusted above.
+            options.database = m_postgres->address();
+            for (auto &shared : m_shared) {
+                shared = std::make_unique<CatalogHost>(options);
+                QVERIFY2(shared->start(), qPrintable(shared->error()));
+            }
+        }
+    }
+
+    void cleanupTestCase()
+    {
+        for (auto &shared : m_shared)
+            shared.reset();
+        m_postgres.reset();
     }
 
     void keysAndCertificates()
@@ -289,19 +326,25 @@ private Q_SLOTS:
                 qPrintable(album.name));
     }
 
+    void shortLinkRoundTrip_data() { addDatabaseRows(); }
     void shortLinkRoundTrip()
     {
-        const QString tiny = origin(host("tinyUrl"));
+        QFETCH(bool, postgres);
+        if (postgres && !m_shared[0])
+            QSKIP(ScratchPostgres::kSkip);
+        const auto [first, second] = portsFor(postgres);
+        const QString tiny = origin(host("tinyUrl"), first);
+        const QString other = origin(host("tinyUrl"), second);
         const QString full = QStringLiteral("https://share.lumora.localhost:8443/share/share-audio-4.html?name=%E6%99%A8&src=a b");
         const Reply made = get(tiny + "/", {}, "POST", QJsonDocument(QJsonObject { { "fullUrl", full } }).toJson());
         QCOMPARE(made.status, 200);
         const QString code = QJsonDocument::fromJson(made.body).object().value("tinyUrl").toString();
         QVERIFY(!code.isEmpty());
-        const Reply followed = get(tiny + "/" + code);
+        const Reply followed = get(other + "/" + code);
         QCOMPARE(followed.status, 302);
         QCOMPARE(QUrl::fromEncoded(followed.headers.value("location")), QUrl(full));
-        // The same address keeps its code.
-        const Reply again = get(tiny + "/", {}, "POST", QJsonDocument(QJsonObject { { "fullUrl", full } }).toJson());
+        // The same address keeps its code, whichever host is asked.
+        const Reply again = get(other + "/", {}, "POST", QJsonDocument(QJsonObject { { "fullUrl", full } }).toJson());
         QCOMPARE(QJsonDocument::fromJson(again.body).object().value("tinyUrl").toString(), code);
 
         QCOMPARE(get(tiny + "/NoSuchCode1").status, 404);
@@ -310,8 +353,16 @@ private Q_SLOTS:
             QCOMPARE(get(tiny + "/", {}, "POST", bad).status, 400);
     }
 
+    void marksAreStored_data() { addDatabaseRows(); }
     void marksAreStored()
     {
+        QFETCH(bool, postgres);
+        if (postgres && !m_shared[0])
+            QSKIP(ScratchPostgres::kSkip);
+        const auto [first, second] = portsFor(postgres);
+        // The app posts to the first host; the checks go to the second.
+        GlobalCdnConfig::settings() = CatalogHost::servedSettings(first);
+        const auto restore = qScopeGuard([this] { GlobalCdnConfig::settings() = CatalogHost::servedSettings(m_port); });
         AbpMarkDataProvider marks;
         await(marks.markAppOpened());
         Song song;
@@ -320,10 +371,11 @@ private Q_SLOTS:
         song.title = QStringLiteral("晨祷 · 第一讲");
         song.artistName = QStringLiteral("Verdell");
         await(marks.markSongPlayed(song));
-        QCOMPARE(get(origin("count." + host("dtUrl")) + "/api/app/song/mark-song-played", {}, "POST", "{}").status, 400);
+        QCOMPARE(get(origin("count." + host("dtUrl"), second) + "/api/app/song/mark-song-played", {}, "POST", "{}").status, 400);
 
-        MarkStore store(m_state.filePath("catalog.sqlite"), QStringLiteral("reader"));
-        QVERIFY(store.isOpen());
+        MarkStore store(postgres ? *m_postgres->address() : DatabaseAddress::sqliteFile(m_state.filePath("catalog.sqlite")),
+            QStringLiteral("reader"));
+        QVERIFY2(store.isOpen(), qPrintable(store.error()));
         const auto last = store.lastMarks(2);
         QCOMPARE(last.size(), 2);
         QCOMPARE(last[0].kind, QStringLiteral("app-opened"));

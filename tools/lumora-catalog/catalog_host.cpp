@@ -150,6 +150,13 @@ bool CatalogHost::prepareCertificates(const QString &state, QString *caPath, QSt
 
 QString CatalogHost::caCertificatePath() const { return LocalCa(m_options.state).caCertificatePath(); }
 
+DatabaseAddress CatalogHost::databaseAddress() const
+{
+    return m_options.database.value_or(DatabaseAddress::sqliteFile(m_options.state + QStringLiteral("/catalog.sqlite")));
+}
+
+QString CatalogHost::databaseDisplay() const { return databaseAddress().display(); }
+
 quint16 CatalogHost::port() const { return m_server ? m_server->port() : 0; }
 
 QStringList CatalogHost::problems() const { return m_index ? m_index->problems() : QStringList(); }
@@ -179,8 +186,7 @@ bool CatalogHost::start()
         return false;
     }
 
-    m_marks = std::make_unique<MarkStore>(m_options.state + QStringLiteral("/catalog.sqlite"),
-        QStringLiteral("lumora-catalog-%1").arg(quintptr(this)));
+    m_marks = std::make_unique<MarkStore>(databaseAddress(), QStringLiteral("lumora-catalog-%1").arg(quintptr(this)));
     if (!m_marks->isOpen()) {
         m_error = QStringLiteral("cannot open the database: %1").arg(m_marks->error());
         return false;

@@ -11,6 +11,7 @@
 
 #include "audio_store.h"
 #include "config/global_cdn_config.h"
+#include "database_address.h"
 #include "https_server.h"
 
 class CatalogIndex;
@@ -36,6 +37,9 @@ public:
         // Bounds of the audio made on request (slots, waiting line, child
         // deadlines, folder budget) and the programs that make it.
         AudioStore::Options audio;
+        // Marks and short links; none: an SQLite file in the state folder.
+        // Hosts given one PostgreSQL database serve the same records.
+        std::optional<DatabaseAddress> database;
     };
 
     explicit CatalogHost(Options options, QObject *parent = nullptr);
@@ -49,6 +53,8 @@ public:
     // The port the served addresses name.
     quint16 publicPort() const { return m_publicPort; }
     QString caCertificatePath() const;
+    // Where marks and short links are kept, without any password.
+    QString databaseDisplay() const;
     QStringList problems() const; // catalogue files that did not read
 
     // One line per answered request.
@@ -63,6 +69,7 @@ public:
     static bool prepareCertificates(const QString &state, QString *caPath, QString *error);
 
 private:
+    DatabaseAddress databaseAddress() const;
     void handle(const HttpRequest &request, const HttpResponderPtr &responder);
     void serveConfiguration(const QString &file, const HttpResponderPtr &responder);
     void serveCatalogueFile(const QString &folder, const QString &rest, const HttpResponderPtr &responder);

@@ -31,8 +31,9 @@
 #include "models/song.h"
 #include "json/json_reader.h"
 #include "utils/parse_list.h"
-#include "utils/path_resolution.h"
+#include "database_address.h"
 #include "mark_store.h"
+#include "utils/path_resolution.h"
 
 namespace {
 
@@ -45,8 +46,9 @@ const char kUsageText[]
       "       lumora-catalog resolve [--set NAME=VALUE]... [--now YYYY-MM-DDTHH:MM] [--wx ID] [--official] "
       "ADDRESS\n"
       "       lumora-catalog hosts\n"
-      "       lumora-catalog serve [--root DIR] [--state DIR] [--port N] [--public-port N] [--print-ca]\n"
-      "       lumora-catalog marks [--state DIR]\n"
+      "       lumora-catalog serve [--root DIR] [--state DIR] [--port N] [--public-port N] [--database URL]\n"
+      "                            [--print-ca]\n"
+      "       lumora-catalog marks [--state DIR | --database URL]\n"
       "\n"
       "check    FILE must be a JSON array of KIND objects; prints \"N records OK\" or the first failure.\n"
       "         KIND: song, song-official, album, album-category, artist, artist-category, artist-past,\n"
@@ -64,6 +66,10 @@ const char kUsageText[]
       "                      (default: ~/.local/share/lumora-catalog)\n"
       "         --public-port N  the port the served addresses name, when clients come through a\n"
       "                      proxy listening there (default: the --port)\n"
+      "         --database URL  keep marks and short links in PostgreSQL, shared by every host given\n"
+      "                      the same URL: postgresql://[user@]host[:port]/dbname[?sslmode=...] or\n"
+      "                      postgresql://[user@]/dbname?host=/socket/folder; a password is best left\n"
+      "                      to ~/.pgpass or PGPASSWORD (default: SQLite in the state folder)\n"
       "         --print-ca   make the certificates if needed, print the CA certificate, exit\n"
       "marks    prints the count of received marks per kind and the last 20 marks\n";
 
@@ -253,7 +259,7 @@ int runServe(const QStringList &args)
     QString problem;
     if (!readOptions(args,
             { QStringLiteral("--root"), QStringLiteral("--state"), QStringLiteral("--port"),
-                QStringLiteral("--public-port") },
+                QStringLiteral("--public-port"), QStringLiteral("--database") },
             { QStringLiteral("--print-ca") }, opts, problem))
         return usage(problem);
     CatalogHost::Options options;
@@ -268,6 +274,11 @@ int runServe(const QStringList &args)
         if (!ok || value == 0 || value > 65535)
             return usage(QStringLiteral("%1 takes a number from 1 to 65535").arg(name));
         *port = quint16(value);
+    }
+    if (opts.count(QStringLiteral("--database"))) {
+        options.database = DatabaseAddress::fromUrl(opts[QStringLiteral("--database")], &problem);
+        if (!options.database)
+            return usage(QStringLiteral("--database: %1").arg(problem));
     }
 
     if (opts.count(QStringLiteral("--print-ca"))) {
@@ -303,6 +314,7 @@ int runServe(const QStringList &args)
             .arg(host.port())
             .arg(CatalogHost::hostNames().size())
             .arg(options.state, host.caCertificatePath()));
+    out(QStringLiteral("lumora-catalog: marks and short links in %1").arg(host.databaseDisplay()));
     if (host.publicPort() != host.port())
         out(QStringLiteral("lumora-catalog: the served addresses name port %1").arg(host.publicPort()));
     std::fflush(stdout);
@@ -313,17 +325,28 @@ int runMarks(const QStringList &args)
 {
     std::map<QString, QString> opts;
     QString problem;
-    if (!readOptions(args, { QStringLiteral("--state") }, {}, opts, problem))
+    if (!readOptions(args, { QStringLiteral("--state"), QStringLiteral("--database") }, {}, opts, problem))
         return usage(problem);
-    const QString state = opts.count(QStringLiteral("--state")) ? opts[QStringLiteral("--state")] : defaultState();
-    const QString path = state + QStringLiteral("/catalog.sqlite");
-    if (!QFile::exists(path)) {
-        err(QStringLiteral("no mark database in %1 (has the host run there?)").arg(state));
-        return kUsage;
+    if (opts.count(QStringLiteral("--state")) && opts.count(QStringLiteral("--database")))
+        return usage(QStringLiteral("marks reads either --state or --database"));
+    std::optional<DatabaseAddress> address;
+    if (opts.count(QStringLiteral("--database"))) {
+        address = DatabaseAddress::fromUrl(opts[QStringLiteral("--database")], &problem);
+        if (!address)
+            return usage(QStringLiteral("--database: %1").arg(problem));
+    } else {
+        const QString state
+            = opts.count(QStringLiteral("--state")) ? opts[QStringLiteral("--state")] : defaultState();
+        const QString path = state + QStringLiteral("/catalog.sqlite");
+        if (!QFile::exists(path)) {
+            err(QStringLiteral("no mark database in %1 (has the host run there?)").arg(state));
+            return kUsage;
+        }
+        address = DatabaseAddress::sqliteFile(path);
     }
-    MarkStore store(path);
+    MarkStore store(*address);
     if (!store.isOpen()) {
-        err(QStringLiteral("cannot open %1: %2").arg(path, store.error()));
+        err(QStringLiteral("cannot open the database: %1").arg(store.error()));
         return kInvalid;
     }
     const auto counts = store.countsByKind();
