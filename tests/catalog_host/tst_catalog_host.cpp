@@ -33,6 +33,7 @@
 #include "repositories/song_data_provider.h"
 #include "support/await.h"
 #include "support/temp_preferences.h"
+#include "utils/json_reader.h"
 
 using namespace std::chrono_literals;
 
@@ -351,6 +352,69 @@ private Q_SLOTS:
         QCOMPARE(r.headers.value("content-type"), QByteArray("image/png"));
         QVERIFY(r.body.startsWith("\x89PNG"));
         QCOMPARE(QImage::fromData(r.body, "PNG").size(), size);
+    }
+
+    // Every episode of every episode list the host hands out (the shipped
+    // ones, the remote tree, today's feed listing), resolved by the app's own
+    // parsing, plays from a host this server answers for; one episode per
+    // host and first path part is asked for.
+    void everyEpisodePlaysFromAServedHost()
+    {
+        const CdnSettings cdn = CatalogHost::servedSettings(m_port);
+        QList<QPair<QString, QByteArray>> lists; // name, body
+        const auto read = [&lists](const QString &path) {
+            QFile f(path);
+            lists.append({ path, f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray() });
+        };
+        for (const QString &name : QDir(":/assets").entryList({ "*_songs.json" }, QDir::Files))
+            read(":/assets/" + name);
+        const QDir albums(QStringLiteral(LUMORA_SOURCE_CATALOG_DIR) + "/albums");
+        for (const QString &name : albums.entryList({ "*.json" }, QDir::Files)) {
+            if (QRegularExpression("^\\d+\\.json$").match(name).hasMatch())
+                read(albums.filePath(name));
+        }
+        const QDir songs(QStringLiteral(LUMORA_SOURCE_CATALOG_DIR) + "/songs");
+        for (const QString &name : songs.entryList({ "all_*_songs.json" }, QDir::Files))
+            read(songs.filePath(name));
+        const QString today = "/all_" + QDate::currentDate().toString("yyyyMMdd") + "_songs.json";
+        const Reply listing = get("https://" + cdn.json + today);
+        QCOMPARE(listing.status, 200);
+        lists.append({ today, listing.body });
+
+        const QStringList served = CatalogHost::hostNames();
+        QHash<QString, QString> samples; // host + first path part -> address
+        int episodes = 0;
+        for (const auto &[name, body] : std::as_const(lists)) {
+            QVERIFY2(!body.isEmpty(), qPrintable(name));
+            QList<Song> parsed;
+            try {
+                const auto doc = json::Document::parse(body);
+                json::forEachObject(doc->root(), [&](simdjson::dom::element el) {
+                    const bool official = el["url"].is_string();
+                    parsed.append(official ? Song::fromJsonKESOfficial(el, cdn) : Song::fromJson(el, cdn));
+                });
+            } catch (const std::exception &e) {
+                QFAIL(qPrintable(name + ": " + QString::fromUtf8(e.what())));
+            }
+            for (const Song &song : std::as_const(parsed)) {
+                const QUrl url(song.path);
+                const QString where = url.host().toLower();
+                QVERIFY2(served.contains(where),
+                    qPrintable(QStringLiteral("%1: episode %2 plays from %3").arg(name).arg(song.id).arg(song.path)));
+                samples.insert(where + '/' + url.path().section('/', 1, 1), song.path);
+                ++episodes;
+            }
+        }
+        QVERIFY(episodes > 0);
+        // Voice episodes are among them, so the voice host is really asked.
+        const QString voice = Deployment::value("wechat-voice-host").section(':', 0, 0);
+        QVERIFY(std::any_of(samples.keyBegin(), samples.keyEnd(),
+            [&](const QString &k) { return k.startsWith(voice + '/'); }));
+        for (auto it = samples.cbegin(); it != samples.cend(); ++it) {
+            // Roles outside the configuration name the deployment's port.
+            const QString address = QString(it.value()).replace(":8443", QStringLiteral(":%1").arg(m_port));
+            QVERIFY2(get(address, {}, "HEAD").status == 200, qPrintable(address));
+        }
     }
 
     void audioRanges_data()

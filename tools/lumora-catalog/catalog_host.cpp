@@ -58,6 +58,7 @@ QList<Mount> configMounts()
 }
 
 QString liveHost() { return QUrl(Deployment::value("live-stream")).host().toLower(); }
+QString voiceHost() { return Mount::of(Deployment::value("wechat-voice-host")).host; }
 
 // Counter kinds by the path the app posts to.
 const QHash<QString, QString> &markKinds()
@@ -116,6 +117,7 @@ QStringList CatalogHost::hostNames()
     names << Mount::of(Deployment::value("search-host")).host;
     names << QStringLiteral("count.") + Mount::of(Deployment::value("dtUrl")).host;
     names << liveHost();
+    names << voiceHost();
     names.removeDuplicates();
     names.sort();
     // The local CA may only vouch for loopback names.
@@ -296,6 +298,15 @@ void CatalogHost::handle(const HttpRequest &r, const HttpResponderPtr &responder
             return;
         }
         serveFileBytes(m_images->png(decoded, m_index->imageName(decoded)), "image/png", r, responder);
+        return;
+    }
+    if (host == voiceHost() && decoded == QLatin1String(CatalogIndex::kVoicePath)) {
+        const QString id = QUrlQuery(r.query).queryItemValue(QStringLiteral("mediaid"), QUrl::FullyDecoded);
+        const QString key = CatalogIndex::voiceKeyOf(host, id);
+        if (!id.isEmpty() && m_index->audio(key))
+            serveAudio(key, r, responder);
+        else
+            responder->sendText(404, "no such voice message");
         return;
     }
     const QString key = CatalogIndex::keyOf(host, decoded);
