@@ -17,6 +17,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "catalog_host.h"
 #include "config/deployment.h"
 #include "config/global_cdn_config.h"
@@ -58,6 +62,76 @@ QString prefixOf(const QString &setting)
     const qsizetype slash = setting.indexOf(QLatin1Char('/'));
     return slash < 0 ? QString() : setting.mid(slash);
 }
+
+QString liveAddress(quint16 port)
+{
+    return Deployment::value("live-stream").replace(":8443", QStringLiteral(":%1").arg(port));
+}
+
+// One listener of the live stream on a TLS connection of its own. A reader
+// takes whatever arrives while the event loop runs and notes when; one that
+// does not read leaves everything in the line, with small buffers on its
+// side so the backlog reaches the host within seconds.
+class StreamListener : public QObject
+{
+public:
+    StreamListener(quint16 port, bool reads)
+    {
+        const QUrl url(liveAddress(port));
+        m_socket.setPeerVerifyName(url.host());
+        connect(&m_socket, &QSslSocket::encrypted, this, [this, url] {
+            m_socket.write("GET " + url.path(QUrl::FullyEncoded).toLatin1() + " HTTP/1.1\r\nHost: "
+                + url.host().toLatin1() + "\r\n\r\n");
+        });
+        if (reads) {
+            connect(&m_socket, &QIODevice::readyRead, this, &StreamListener::take);
+            m_socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port, url.host());
+            return;
+        }
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int small = 4096;
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        sockaddr_in to {};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(port);
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof to) != 0 || !m_socket.setSocketDescriptor(fd)) {
+            ::close(fd);
+            return;
+        }
+        m_socket.setReadBufferSize(1024);
+        m_socket.startClientEncryption();
+    }
+
+    QByteArray head; // status line and header fields
+    QByteArray body;
+    QList<QPair<qint64, qsizetype>> arrivals; // ms since the first body byte, body size then
+
+    qint64 sinceFirstByte() const { return m_first.isValid() ? m_first.elapsed() : -1; }
+
+private:
+    void take()
+    {
+        QByteArray in = m_socket.readAll();
+        if (head.isEmpty() || !head.endsWith("\r\n\r\n")) {
+            head += in;
+            const qsizetype end = head.indexOf("\r\n\r\n");
+            if (end < 0)
+                return;
+            in = head.mid(end + 4);
+            head.truncate(end + 4);
+        }
+        if (in.isEmpty())
+            return;
+        if (!m_first.isValid())
+            m_first.start();
+        body += in;
+        arrivals.append({ m_first.elapsed(), body.size() });
+    }
+
+    QSslSocket m_socket;
+    QElapsedTimer m_first;
+};
 
 } // namespace
 
@@ -151,6 +225,8 @@ private Q_SLOTS:
         options.root = QStringLiteral(LUMORA_SOURCE_CATALOG_DIR);
         options.state = m_state.path();
         options.port = 0;
+        // A listener that stops reading is dropped sooner than by default.
+        options.live.maxBacklogBytes = 16 * 1024;
         m_host = std::make_unique<CatalogHost>(options);
         QVERIFY2(m_host->start(), qPrintable(m_host->error()));
         QVERIFY2(m_host->problems().isEmpty(), qPrintable(m_host->problems().join('\n')));
@@ -406,6 +482,10 @@ private Q_SLOTS:
             }
         }
         QVERIFY(episodes > 0);
+        // The live channel's one episode.
+        const QUrl live(liveStreamSong().path);
+        QVERIFY2(served.contains(live.host()), qPrintable(live.toString()));
+        samples.insert(live.host() + "/live", live.toString());
         // Voice episodes are among them, so the voice host is really asked.
         const QString voice = Deployment::value("wechat-voice-host").section(':', 0, 0);
         QVERIFY(std::any_of(samples.keyBegin(), samples.keyEnd(),
@@ -481,6 +561,90 @@ private Q_SLOTS:
         await(player.pause());
     }
 
+    void liveStreamIsMp3AtThePaceItPlays()
+    {
+        StreamListener listener(m_port, true);
+        // The first listener has the programme made: that may take a while.
+        QTRY_VERIFY_WITH_TIMEOUT(!listener.body.isEmpty(), 60000);
+        QVERIFY2(listener.head.startsWith("HTTP/1.1 200"), listener.head.constData());
+        const QByteArray head = listener.head.toLower();
+        QVERIFY(head.contains("content-type: audio/mpeg"));
+        QVERIFY(!head.contains("content-length"));
+        QTest::qWait(6000);
+
+        const QByteArray body = listener.body;
+        QCOMPARE(uchar(body[0]), uchar(0xFF));
+        QCOMPARE(uchar(body[1]) & 0xE0, 0xE0);
+        // Frame after frame, nothing between them but a frame still coming.
+        const QList<LiveBroadcast::Frame> frames = LiveBroadcast::mp3Frames(body);
+        QVERIFY(frames.size() > 100);
+        qsizetype framed = 0;
+        qint64 ns = 0;
+        for (const LiveBroadcast::Frame &f : frames) {
+            QCOMPARE(body.mid(framed, f.bytes.size()), f.bytes);
+            framed += f.bytes.size();
+            ns += f.ns;
+        }
+        QVERIFY(body.size() - framed < 2000);
+
+        // From the second second on (past the start burst), the audio that
+        // arrived in a span plays about as long as the span.
+        const auto sizeAt = [&](qint64 ms) {
+            qsizetype size = 0;
+            for (const auto &[at, total] : std::as_const(listener.arrivals))
+                if (at <= ms)
+                    size = total;
+            return size;
+        };
+        const double nsPerByte = double(ns) / double(framed);
+        const double played = double(sizeAt(6000) - sizeAt(2000)) * nsPerByte / 1e9;
+        QVERIFY2(played > 3.3 && played < 4.7, qPrintable(QString::number(played)));
+    }
+
+    void liveListenersHearTheSameStream()
+    {
+        StreamListener first(m_port, true);
+        QTRY_VERIFY_WITH_TIMEOUT(first.sinceFirstByte() > 1500, 60000);
+        StreamListener second(m_port, true);
+        QTRY_VERIFY_WITH_TIMEOUT(second.sinceFirstByte() > 3000, 30000);
+        // The second joined in the middle: what it got is what the first got
+        // from some point on, byte for byte.
+        const QByteArray a = first.body;
+        const QByteArray b = second.body;
+        QVERIFY(b.size() > 4096);
+        const qsizetype at = a.indexOf(b.left(4096));
+        QVERIFY(at > 0);
+        const qsizetype common = std::min(a.size() - at, b.size());
+        QVERIFY(common > b.size() - 2000);
+        QCOMPARE(a.mid(at, common), b.left(common));
+    }
+
+    void liveListenerThatStopsReadingIsDropped()
+    {
+        StreamListener reader(m_port, true);
+        QTRY_VERIFY_WITH_TIMEOUT(!reader.body.isEmpty(), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_host->liveListeners(), 1, 10000);
+        StreamListener stalled(m_port, false);
+        QTRY_COMPARE_WITH_TIMEOUT(m_host->liveListeners(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_host->liveListeners(), 1, 60000);
+        // The reader was never held up meanwhile, and goes on receiving.
+        qint64 last = 0, longestGap = 0;
+        for (const auto &[at, size] : std::as_const(reader.arrivals)) {
+            longestGap = std::max(longestGap, at - last);
+            last = at;
+        }
+        QVERIFY2(longestGap < 1500, qPrintable(QString::number(longestGap)));
+        const qsizetype before = reader.body.size();
+        QTRY_VERIFY_WITH_TIMEOUT(reader.body.size() > before + 3000, 5000);
+    }
+
+    void liveStreamHead()
+    {
+        const Reply r = get(liveAddress(m_port), {}, "HEAD");
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.headers.value("content-type"), QByteArray("audio/mpeg"));
+    }
+
     void pages_data()
     {
         QTest::addColumn<QString>("url");
@@ -515,7 +679,7 @@ private Q_SLOTS:
         QTest::newRow("episode page") << origin(host("html")) + "/html/albums/1/1.html";
         QTest::newRow("count service") << origin("count." + host("dtUrl")) + "/api/app/app/other";
         QTest::newRow("search service") << origin(host("search-host")) + "/api/other";
-        QTest::newRow("live stream") << Deployment::value("live-stream").replace(":8443", QStringLiteral(":%1").arg(m_port));
+        QTest::newRow("live host, other path") << QUrl(liveAddress(m_port)).resolved(QUrl("other.mp3")).toString();
     }
     void unknownPaths()
     {

@@ -189,6 +189,7 @@ bool CatalogHost::start()
     }
     m_audio = std::make_unique<AudioStore>(m_options.state + QStringLiteral("/audio"), m_options.audio);
     m_images = std::make_unique<ImageMaker>();
+    m_live = std::make_unique<LiveBroadcast>(m_audio.get(), m_options.live);
 
     m_hostNames = hostNames();
     for (const Mount &m : configMounts())
@@ -315,8 +316,10 @@ void CatalogHost::handle(const HttpRequest &r, const HttpResponderPtr &responder
         return;
     }
     if (host == liveHost()) {
-        responder->sendText(404,
-            "the live stream is not served by the local catalogue host; point the app at a deployment with one");
+        if (r.path == QUrl(Deployment::value("live-stream")).path(QUrl::FullyEncoded))
+            m_live->addListener(responder);
+        else
+            responder->sendText(404, "no such stream");
         return;
     }
     if (host == Mount::of(m_settings.webAppUrl).host && !decoded.contains(QLatin1String(".."))) {

@@ -12,6 +12,7 @@
 #include "audio_store.h"
 #include "config/global_cdn_config.h"
 #include "https_server.h"
+#include "live_broadcast.h"
 
 class CatalogIndex;
 class ImageMaker;
@@ -36,6 +37,8 @@ public:
         // Bounds of the audio made on request (slots, waiting line, child
         // deadlines, folder budget) and the programs that make it.
         AudioStore::Options audio;
+        // Listeners of the live channel and how far one may fall behind.
+        LiveBroadcast::Options live;
     };
 
     explicit CatalogHost(Options options, QObject *parent = nullptr);
@@ -50,6 +53,7 @@ public:
     quint16 publicPort() const { return m_publicPort; }
     QString caCertificatePath() const;
     QStringList problems() const; // catalogue files that did not read
+    int liveListeners() const { return m_live ? m_live->listenerCount() : 0; }
 
     // One line per answered request.
     void setLogger(std::function<void(const QString &line)> logger) { m_logger = std::move(logger); }
@@ -84,6 +88,7 @@ private:
     std::unique_ptr<CatalogIndex> m_index;
     std::unique_ptr<MarkStore> m_marks;
     std::unique_ptr<AudioStore> m_audio;
+    std::unique_ptr<LiveBroadcast> m_live;
     std::unique_ptr<ImageMaker> m_images;
     QHash<QString, QByteArray> m_files; // catalogue files read so far
     QCache<QString, QByteArray> m_audioBytes;
