@@ -13,6 +13,7 @@
 #include "config/global_cdn_config.h"
 #include "https_server.h"
 #include "live_broadcast.h"
+#include "request_decision.h"
 
 class CatalogIndex;
 class ImageMaker;
@@ -69,7 +70,7 @@ public:
 private:
     void handle(const HttpRequest &request, const HttpResponderPtr &responder);
     void serveConfiguration(const QString &file, const HttpResponderPtr &responder);
-    void serveCatalogueFile(const QString &folder, const QString &rest, const HttpResponderPtr &responder);
+    void serveCatalogueFile(const RequestDecision &decision, const HttpResponderPtr &responder);
     void serveMark(const HttpRequest &request, const QString &path, const HttpResponderPtr &responder);
     void serveSearch(const HttpRequest &request, const HttpResponderPtr &responder);
     void serveShortLink(const HttpRequest &request, const QString &rest, const HttpResponderPtr &responder);
@@ -81,8 +82,7 @@ private:
     Options m_options;
     quint16 m_publicPort = 0;
     QString m_error;
-    QStringList m_hostNames;
-    QList<QPair<QString, QString>> m_configMounts; // host, path prefix
+    HostConfig m_layout; // where what is served, for the request decision
     CdnSettings m_settings;
     std::unique_ptr<HttpsServer> m_server;
     std::unique_ptr<CatalogIndex> m_index;
