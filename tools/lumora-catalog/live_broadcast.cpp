@@ -83,9 +83,9 @@ LiveBroadcast::LiveBroadcast(AudioStore *store, Options options, QObject *parent
     m_tick.setTimerType(Qt::PreciseTimer);
     m_tick.setInterval(kTickMs);
     connect(&m_tick, &QTimer::timeout, this, &LiveBroadcast::tick);
+    // A back-off only: the next tick with listeners tries again.
     m_retry.setSingleShot(true);
     m_retry.setInterval(kRetryMs);
-    connect(&m_retry, &QTimer::timeout, this, &LiveBroadcast::prepare);
 }
 
 LiveBroadcast::~LiveBroadcast()
