@@ -60,7 +60,12 @@ CatalogHost::CatalogHost(Options options, QObject *parent)
     , m_audioBytes(256 * 1024) // KB
 { }
 
-CatalogHost::~CatalogHost() = default;
+CatalogHost::~CatalogHost()
+{
+    // Ending the live streams logs them, through this host's logger: before
+    // any member goes.
+    m_live.reset();
+}
 
 QStringList CatalogHost::hostNames() { return HostConfig::deploymentHostNames(); }
 
