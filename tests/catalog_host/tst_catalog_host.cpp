@@ -79,7 +79,11 @@ public:
     {
         const QUrl url(liveAddress(port));
         m_socket.setPeerVerifyName(url.host());
-        connect(&m_socket, &QSslSocket::encrypted, this, [this, url] {
+        connect(&m_socket, &QSslSocket::encrypted, this, [this, url, reads] {
+            // Past the handshake, a listener that does not read holds next
+            // to nothing of what comes.
+            if (!reads)
+                m_socket.setReadBufferSize(1024);
             m_socket.write("GET " + url.path(QUrl::FullyEncoded).toLatin1() + " HTTP/1.1\r\nHost: "
                 + url.host().toLatin1() + "\r\n\r\n");
         });
@@ -99,7 +103,6 @@ public:
             ::close(fd);
             return;
         }
-        m_socket.setReadBufferSize(1024);
         m_socket.startClientEncryption();
     }
 
