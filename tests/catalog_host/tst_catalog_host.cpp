@@ -17,6 +17,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "catalog_host.h"
 #include "config/deployment.h"
 #include "config/global_cdn_config.h"
@@ -34,6 +38,7 @@
 #include "scratch_postgres.h"
 #include "support/await.h"
 #include "support/temp_preferences.h"
+#include "utils/json_reader.h"
 
 using namespace std::chrono_literals;
 
@@ -58,6 +63,79 @@ QString prefixOf(const QString &setting)
     const qsizetype slash = setting.indexOf(QLatin1Char('/'));
     return slash < 0 ? QString() : setting.mid(slash);
 }
+
+QString liveAddress(quint16 port)
+{
+    return Deployment::value("live-stream").replace(":8443", QStringLiteral(":%1").arg(port));
+}
+
+// One listener of the live stream on a TLS connection of its own. A reader
+// takes whatever arrives while the event loop runs and notes when; one that
+// does not read leaves everything in the line, with small buffers on its
+// side so the backlog reaches the host within seconds.
+class StreamListener : public QObject
+{
+public:
+    StreamListener(quint16 port, bool reads)
+    {
+        const QUrl url(liveAddress(port));
+        m_socket.setPeerVerifyName(url.host());
+        connect(&m_socket, &QSslSocket::encrypted, this, [this, url, reads] {
+            // Past the handshake, a listener that does not read holds next
+            // to nothing of what comes.
+            if (!reads)
+                m_socket.setReadBufferSize(1024);
+            m_socket.write("GET " + url.path(QUrl::FullyEncoded).toLatin1() + " HTTP/1.1\r\nHost: "
+                + url.host().toLatin1() + "\r\n\r\n");
+        });
+        if (reads) {
+            connect(&m_socket, &QIODevice::readyRead, this, &StreamListener::take);
+            m_socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port, url.host());
+            return;
+        }
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int small = 4096;
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        sockaddr_in to {};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(port);
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof to) != 0 || !m_socket.setSocketDescriptor(fd)) {
+            ::close(fd);
+            return;
+        }
+        m_socket.startClientEncryption();
+    }
+
+    QByteArray head; // status line and header fields
+    QByteArray body;
+    QList<QPair<qint64, qsizetype>> arrivals; // ms since the first body byte, body size then
+
+    qint64 sinceFirstByte() const { return m_first.isValid() ? m_first.elapsed() : -1; }
+
+private:
+    void take()
+    {
+        QByteArray in = m_socket.readAll();
+        if (head.isEmpty() || !head.endsWith("\r\n\r\n")) {
+            head += in;
+            const qsizetype end = head.indexOf("\r\n\r\n");
+            if (end < 0)
+                return;
+            in = head.mid(end + 4);
+            head.truncate(end + 4);
+        }
+        if (in.isEmpty())
+            return;
+        if (!m_first.isValid())
+            m_first.start();
+        body += in;
+        arrivals.append({ m_first.elapsed(), body.size() });
+    }
+
+    QSslSocket m_socket;
+    QElapsedTimer m_first;
+};
 
 } // namespace
 
@@ -169,6 +247,8 @@ private Q_SLOTS:
         options.root = QStringLiteral(LUMORA_SOURCE_CATALOG_DIR);
         options.state = m_state.path();
         options.port = 0;
+        // A listener that stops reading is dropped sooner than by default.
+        options.live.maxBacklogBytes = 16 * 1024;
         m_host = std::make_unique<CatalogHost>(options);
         QVERIFY2(m_host->start(), qPrintable(m_host->error()));
         QVERIFY2(m_host->problems().isEmpty(), qPrintable(m_host->problems().join('\n')));
@@ -405,6 +485,73 @@ private Q_SLOTS:
         QCOMPARE(QImage::fromData(r.body, "PNG").size(), size);
     }
 
+    // Every episode of every episode list the host hands out (the shipped
+    // ones, the remote tree, today's feed listing), resolved by the app's own
+    // parsing, plays from a host this server answers for; one episode per
+    // host and first path part is asked for.
+    void everyEpisodePlaysFromAServedHost()
+    {
+        const CdnSettings cdn = CatalogHost::servedSettings(m_port);
+        QList<QPair<QString, QByteArray>> lists; // name, body
+        const auto read = [&lists](const QString &path) {
+            QFile f(path);
+            lists.append({ path, f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray() });
+        };
+        for (const QString &name : QDir(":/assets").entryList({ "*_songs.json" }, QDir::Files))
+            read(":/assets/" + name);
+        const QDir albums(QStringLiteral(LUMORA_SOURCE_CATALOG_DIR) + "/albums");
+        for (const QString &name : albums.entryList({ "*.json" }, QDir::Files)) {
+            if (QRegularExpression("^\\d+\\.json$").match(name).hasMatch())
+                read(albums.filePath(name));
+        }
+        const QDir songs(QStringLiteral(LUMORA_SOURCE_CATALOG_DIR) + "/songs");
+        for (const QString &name : songs.entryList({ "all_*_songs.json" }, QDir::Files))
+            read(songs.filePath(name));
+        const QString today = "/all_" + QDate::currentDate().toString("yyyyMMdd") + "_songs.json";
+        const Reply listing = get("https://" + cdn.json + today);
+        QCOMPARE(listing.status, 200);
+        lists.append({ today, listing.body });
+
+        const QStringList served = CatalogHost::hostNames();
+        QHash<QString, QString> samples; // host + first path part -> address
+        int episodes = 0;
+        for (const auto &[name, body] : std::as_const(lists)) {
+            QVERIFY2(!body.isEmpty(), qPrintable(name));
+            QList<Song> parsed;
+            try {
+                const auto doc = json::Document::parse(body);
+                json::forEachObject(doc->root(), [&](simdjson::dom::element el) {
+                    const bool official = el["url"].is_string();
+                    parsed.append(official ? Song::fromJsonKESOfficial(el, cdn) : Song::fromJson(el, cdn));
+                });
+            } catch (const std::exception &e) {
+                QFAIL(qPrintable(name + ": " + QString::fromUtf8(e.what())));
+            }
+            for (const Song &song : std::as_const(parsed)) {
+                const QUrl url(song.path);
+                const QString where = url.host().toLower();
+                QVERIFY2(served.contains(where),
+                    qPrintable(QStringLiteral("%1: episode %2 plays from %3").arg(name).arg(song.id).arg(song.path)));
+                samples.insert(where + '/' + url.path().section('/', 1, 1), song.path);
+                ++episodes;
+            }
+        }
+        QVERIFY(episodes > 0);
+        // The live channel's one episode.
+        const QUrl live(liveStreamSong().path);
+        QVERIFY2(served.contains(live.host()), qPrintable(live.toString()));
+        samples.insert(live.host() + "/live", live.toString());
+        // Voice episodes are among them, so the voice host is really asked.
+        const QString voice = Deployment::value("wechat-voice-host").section(':', 0, 0);
+        QVERIFY(std::any_of(samples.keyBegin(), samples.keyEnd(),
+            [&](const QString &k) { return k.startsWith(voice + '/'); }));
+        for (auto it = samples.cbegin(); it != samples.cend(); ++it) {
+            // Roles outside the configuration name the deployment's port.
+            const QString address = QString(it.value()).replace(":8443", QStringLiteral(":%1").arg(m_port));
+            QVERIFY2(get(address, {}, "HEAD").status == 200, qPrintable(address));
+        }
+    }
+
     void audioRanges_data()
     {
         QTest::addColumn<QByteArray>("range");
@@ -469,6 +616,90 @@ private Q_SLOTS:
         await(player.pause());
     }
 
+    void liveStreamIsMp3AtThePaceItPlays()
+    {
+        StreamListener listener(m_port, true);
+        // The first listener has the programme made: that may take a while.
+        QTRY_VERIFY_WITH_TIMEOUT(!listener.body.isEmpty(), 60000);
+        QVERIFY2(listener.head.startsWith("HTTP/1.1 200"), listener.head.constData());
+        const QByteArray head = listener.head.toLower();
+        QVERIFY(head.contains("content-type: audio/mpeg"));
+        QVERIFY(!head.contains("content-length"));
+        QTest::qWait(6000);
+
+        const QByteArray body = listener.body;
+        QCOMPARE(uchar(body[0]), uchar(0xFF));
+        QCOMPARE(uchar(body[1]) & 0xE0, 0xE0);
+        // Frame after frame, nothing between them but a frame still coming.
+        const QList<LiveBroadcast::Frame> frames = LiveBroadcast::mp3Frames(body);
+        QVERIFY(frames.size() > 100);
+        qsizetype framed = 0;
+        qint64 ns = 0;
+        for (const LiveBroadcast::Frame &f : frames) {
+            QCOMPARE(body.mid(framed, f.bytes.size()), f.bytes);
+            framed += f.bytes.size();
+            ns += f.ns;
+        }
+        QVERIFY(body.size() - framed < 2000);
+
+        // From the second second on (past the start burst), the audio that
+        // arrived in a span plays about as long as the span.
+        const auto sizeAt = [&](qint64 ms) {
+            qsizetype size = 0;
+            for (const auto &[at, total] : std::as_const(listener.arrivals))
+                if (at <= ms)
+                    size = total;
+            return size;
+        };
+        const double nsPerByte = double(ns) / double(framed);
+        const double played = double(sizeAt(6000) - sizeAt(2000)) * nsPerByte / 1e9;
+        QVERIFY2(played > 3.3 && played < 4.7, qPrintable(QString::number(played)));
+    }
+
+    void liveListenersHearTheSameStream()
+    {
+        StreamListener first(m_port, true);
+        QTRY_VERIFY_WITH_TIMEOUT(first.sinceFirstByte() > 1500, 60000);
+        StreamListener second(m_port, true);
+        QTRY_VERIFY_WITH_TIMEOUT(second.sinceFirstByte() > 3000, 30000);
+        // The second joined in the middle: what it got is what the first got
+        // from some point on, byte for byte.
+        const QByteArray a = first.body;
+        const QByteArray b = second.body;
+        QVERIFY(b.size() > 4096);
+        const qsizetype at = a.indexOf(b.left(4096));
+        QVERIFY(at > 0);
+        const qsizetype common = std::min(a.size() - at, b.size());
+        QVERIFY(common > b.size() - 2000);
+        QCOMPARE(a.mid(at, common), b.left(common));
+    }
+
+    void liveListenerThatStopsReadingIsDropped()
+    {
+        StreamListener reader(m_port, true);
+        QTRY_VERIFY_WITH_TIMEOUT(!reader.body.isEmpty(), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_host->liveListeners(), 1, 10000);
+        StreamListener stalled(m_port, false);
+        QTRY_COMPARE_WITH_TIMEOUT(m_host->liveListeners(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_host->liveListeners(), 1, 60000);
+        // The reader was never held up meanwhile, and goes on receiving.
+        qint64 last = 0, longestGap = 0;
+        for (const auto &[at, size] : std::as_const(reader.arrivals)) {
+            longestGap = std::max(longestGap, at - last);
+            last = at;
+        }
+        QVERIFY2(longestGap < 1500, qPrintable(QString::number(longestGap)));
+        const qsizetype before = reader.body.size();
+        QTRY_VERIFY_WITH_TIMEOUT(reader.body.size() > before + 3000, 5000);
+    }
+
+    void liveStreamHead()
+    {
+        const Reply r = get(liveAddress(m_port), {}, "HEAD");
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.headers.value("content-type"), QByteArray("audio/mpeg"));
+    }
+
     void pages_data()
     {
         QTest::addColumn<QString>("url");
@@ -503,7 +734,7 @@ private Q_SLOTS:
         QTest::newRow("episode page") << origin(host("html")) + "/html/albums/1/1.html";
         QTest::newRow("count service") << origin("count." + host("dtUrl")) + "/api/app/app/other";
         QTest::newRow("search service") << origin(host("search-host")) + "/api/other";
-        QTest::newRow("live stream") << Deployment::value("live-stream").replace(":8443", QStringLiteral(":%1").arg(m_port));
+        QTest::newRow("live host, other path") << QUrl(liveAddress(m_port)).resolved(QUrl("other.mp3")).toString();
     }
     void unknownPaths()
     {

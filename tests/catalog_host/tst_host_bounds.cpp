@@ -1,7 +1,7 @@
 // What the local catalogue host spends of the machine stays bounded: the
 // state folder's mode, pictures drawn and kept, child processes, the
-// synthesis line, the audio folder, and certificates made by several
-// processes at once.
+// synthesis line, the audio folder, the live channel's listeners, and
+// certificates made by several processes at once.
 #include <QDir>
 #include <QFile>
 #include <QMap>
@@ -209,6 +209,7 @@ private Q_SLOTS:
         options.audio.maxRunning = 1;
         options.audio.maxQueued = 1;
         options.audio.childTimeout = 3s;
+        options.live.maxListeners = 2;
         m_host = std::make_unique<CatalogHost>(options);
         QVERIFY2(m_host->start(), qPrintable(m_host->error()));
 
@@ -386,6 +387,33 @@ private Q_SLOTS:
         qDeleteAll(replies);
         // A refused request is not remembered: asked again, it is made.
         QCOMPARE(status(list[refused].path), 200);
+    }
+
+    void liveChannelIsBounded()
+    {
+        const QString live = Deployment::value("live-stream").replace(":8443", QStringLiteral(":%1").arg(m_host->port()));
+        QList<QNetworkReply *> streams { send(live), send(live) };
+        QTRY_COMPARE_WITH_TIMEOUT(m_host->liveListeners(), 2, 10000);
+        // One more is turned away at once, and told when to come back.
+        QNetworkReply *third = send(live);
+        QTRY_VERIFY_WITH_TIMEOUT(third->isFinished(), 10000);
+        QCOMPARE(third->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 503);
+        QVERIFY(third->rawHeader("Retry-After").toInt() > 0);
+        QCOMPARE(m_host->liveListeners(), 2);
+        for (QNetworkReply *stream : std::as_const(streams)) {
+            QVERIFY(!stream->isFinished());
+            QTRY_COMPARE_WITH_TIMEOUT(stream->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200, 5000);
+        }
+        // Listeners that leave free their places.
+        for (QNetworkReply *stream : std::as_const(streams))
+            stream->abort();
+        QTRY_COMPARE_WITH_TIMEOUT(m_host->liveListeners(), 0, 10000);
+        QNetworkReply *again = send(live);
+        QTRY_COMPARE_WITH_TIMEOUT(m_host->liveListeners(), 1, 10000);
+        again->abort();
+        qDeleteAll(streams);
+        delete third;
+        delete again;
     }
 
     void audioFolderKeepsItsBudget()

@@ -2,7 +2,7 @@
 // catalogue host started in-process: what the strip shows while audio loads,
 // when the host is gone and when it is back, the queue moving on by itself
 // into a dead network, and a burst of switches that must leave the player
-// alive and playing the entry chosen last.
+// alive and playing the entry chosen last; the live channel playing on.
 #include <QDir>
 #include <QFile>
 #include <QAudioDevice>
@@ -210,6 +210,21 @@ private Q_SLOTS:
         QCOMPARE(m_model->currentIndex(), 3);
         QCOMPARE(failed.count(), 3);
         QVERIFY(!m_model->isPlaying());
+    }
+
+    void livePlaysOn()
+    {
+        // An endless stream paced as it plays: the position keeps going past
+        // the length of the looped programme's parts, across their joins.
+        QtAudioPlayer player;
+        await(player.setAudioContext());
+        QSignalSpy positions(&player, &AudioPlayer::positionChanged);
+        const QString live = liveStreamSong().path.replace(":8443", QStringLiteral(":%1").arg(m_port));
+        await(player.play(live));
+        QTRY_VERIFY_WITH_TIMEOUT(!positions.isEmpty()
+                && positions.last().at(0).value<std::chrono::milliseconds>() > 25s, 90000);
+        QCOMPARE(player.mediaPlayer()->playbackState(), QMediaPlayer::PlayingState);
+        await(player.pause());
     }
 
     void rapidSwitchesEndOnTheLastChoice()

@@ -96,12 +96,35 @@ void AudioStore::loadBible()
         json::forEachObject(verses->root(), [&](simdjson::dom::element el) {
             const qint64 book = str(el, "book").value_or(QString()).toLongLong();
             const qint64 chapter = str(el, "chapter").value_or(QString()).toLongLong();
-            m_verses[(book << 16) | chapter].append(
-                { str(el, "con").value_or(QString()), str(el, "conEsv").value_or(QString()) });
+            QList<QPair<QString, QString>> &inChapter = m_verses[(book << 16) | chapter];
+            inChapter.append({ str(el, "con").value_or(QString()), str(el, "conEsv").value_or(QString()) });
+            // The verse's place in its chapter's list stands in for its number
+            // when the number is missing.
+            const int number = str(el, "verse").value_or(QString::number(inChapter.size())).toInt();
+            m_verseOrder.append(VerseAt { int(book), int(chapter), int(inChapter.size() - 1), number });
         });
     } catch (const std::exception &e) {
         qWarning().noquote() << "lumora-catalog: the Bible text could not be read:" << e.what();
     }
+}
+
+std::optional<AudioStore::Verse> AudioStore::verseOfDay(int dayOfYear)
+{
+    loadBible();
+    const qsizetype count = m_verseOrder.size();
+    if (count == 0)
+        return std::nullopt;
+    const qsizetype start = qsizetype(std::clamp(dayOfYear - 1, 0, 365)) * count / 366;
+    // The first verse from there that has both texts.
+    for (qsizetype step = 0; step < count; ++step) {
+        const VerseAt &at = m_verseOrder[(start + step) % count];
+        const auto texts = m_verses.value((qint64(at.book) << 16) | at.chapter).value(at.index);
+        if (texts.first.isEmpty() || texts.second.isEmpty())
+            continue;
+        return Verse { m_bookNames.value(at.book), m_bookNamesEn.value(at.book), at.chapter, at.number, texts.first,
+            texts.second };
+    }
+    return std::nullopt;
 }
 
 QString AudioStore::speechText(const CatalogIndex::Audio &audio)

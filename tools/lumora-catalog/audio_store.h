@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <chrono>
+#include <optional>
 #include <functional>
 
 #include "catalog_index.h"
@@ -43,6 +44,19 @@ public:
     // The text that is read for an episode.
     QString speechText(const CatalogIndex::Audio &audio);
     QString pathFor(const QString &key) const;
+
+    struct Verse
+    {
+        QString bookName; // Chinese
+        QString bookNameEn;
+        int chapter = 0;
+        int verse = 0;
+        QString text; // Chinese
+        QString textEn;
+    };
+    // A verse for a day of the year (1 to 366), spread over the whole Bible;
+    // nothing when the Bible text could not be read.
+    std::optional<Verse> verseOfDay(int dayOfYear);
     // Bytes of finished audio in the folder, as last counted.
     qint64 storedBytes() const { return m_storedBytes; }
 
@@ -70,4 +84,12 @@ private:
     QHash<int, QString> m_bookNames; // Chinese
     QHash<int, QString> m_bookNamesEn;
     QHash<qint64, QList<QPair<QString, QString>>> m_verses; // book << 16 | chapter -> (con, conEsv)
+    struct VerseAt
+    {
+        int book = 0;
+        int chapter = 0;
+        int index = 0; // in its chapter's list
+        int number = 0;
+    };
+    QList<VerseAt> m_verseOrder; // in Bible order
 };

@@ -19,45 +19,13 @@
 #include "local_ca.h"
 #include "mark_store.h"
 #include "private_folder.h"
+#include "request_decision.h"
 
 namespace {
 
-constexpr qsizetype kMaxPath = 8 * 1024;
 constexpr qsizetype kMaxServiceBody = 64 * 1024;
 const char *const kJson = "application/json; charset=utf-8";
 const char *const kHtml = "text/html; charset=utf-8";
-
-// "host[:port][/prefix]" split into its host (lower case) and its prefix.
-struct Mount
-{
-    QString host;
-    QString prefix;
-    static Mount of(const QString &setting)
-    {
-        const qsizetype slash = setting.indexOf(QLatin1Char('/'));
-        QString host = slash < 0 ? setting : setting.left(slash);
-        const QString prefix = slash < 0 ? QString() : setting.mid(slash);
-        if (host.contains(QLatin1Char(':')))
-            host = host.section(QLatin1Char(':'), 0, 0);
-        return Mount { host.toLower(), prefix };
-    }
-};
-
-const char *const kSettingNames[] = { "albumAudio", "recentAudio", "bibleAudio", "vdlAudio", "crvnAudio",
-    "kesotgAudio", "albumJson", "audio", "html", "img", "json", "shareAudioUrl", "tinyUrl", "wlmAudio", "webAppUrl",
-    "dtUrl", "cdnVersionUrl" };
-const char *const kPool[] = { "pool1", "pool2", "pool3", "pool4", "pool5", "pool6", "pool7" };
-
-QList<Mount> configMounts()
-{
-    QList<Mount> mounts;
-    for (const char *name : kPool)
-        mounts << Mount::of(Deployment::value(name));
-    mounts << Mount::of(Deployment::value("cdnVersionUrl"));
-    return mounts;
-}
-
-QString liveHost() { return QUrl(Deployment::value("live-stream")).host().toLower(); }
 
 // Counter kinds by the path the app posts to.
 const QHash<QString, QString> &markKinds()
@@ -84,18 +52,6 @@ QString logPath(const QString &path)
     return path.size() > 200 ? path.left(200) + QStringLiteral("…(%1 chars)").arg(path.size()) : path;
 }
 
-// Catalogue file names are plain: letters, digits, "_", "-", "." and .json,
-// no folder parts. Anything else, encoded or not, is refused before any
-// file is touched.
-std::optional<QString> plainFileName(const QString &encoded)
-{
-    const QString name = QUrl::fromPercentEncoding(encoded.toUtf8());
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_][A-Za-z0-9_.-]{0,200}\\.json$"));
-    if (!plain.match(name).hasMatch() || name.contains(QLatin1String("..")))
-        return std::nullopt;
-    return name;
-}
-
 } // namespace
 
 CatalogHost::CatalogHost(Options options, QObject *parent)
@@ -104,28 +60,14 @@ CatalogHost::CatalogHost(Options options, QObject *parent)
     , m_audioBytes(256 * 1024) // KB
 { }
 
-CatalogHost::~CatalogHost() = default;
-
-QStringList CatalogHost::hostNames()
+CatalogHost::~CatalogHost()
 {
-    QStringList names;
-    for (const char *name : kSettingNames)
-        names << Mount::of(Deployment::value(name)).host;
-    for (const char *name : kPool)
-        names << Mount::of(Deployment::value(name)).host;
-    names << Mount::of(Deployment::value("search-host")).host;
-    names << QStringLiteral("count.") + Mount::of(Deployment::value("dtUrl")).host;
-    names << liveHost();
-    names.removeDuplicates();
-    names.sort();
-    // The local CA may only vouch for loopback names.
-    QStringList local;
-    for (const QString &n : std::as_const(names)) {
-        if (n == QLatin1String("localhost") || n.endsWith(QLatin1String(".localhost")))
-            local << n;
-    }
-    return local;
+    // Ending the live streams logs them, through this host's logger: before
+    // any member goes.
+    m_live.reset();
 }
+
+QStringList CatalogHost::hostNames() { return HostConfig::deploymentHostNames(); }
 
 CdnSettings CatalogHost::servedSettings(quint16 port)
 {
@@ -193,10 +135,8 @@ bool CatalogHost::start()
     }
     m_audio = std::make_unique<AudioStore>(m_options.state + QStringLiteral("/audio"), m_options.audio);
     m_images = std::make_unique<ImageMaker>();
+    m_live = std::make_unique<LiveBroadcast>(m_audio.get(), m_options.live);
 
-    m_hostNames = hostNames();
-    for (const Mount &m : configMounts())
-        m_configMounts.append({ m.host, m.prefix });
 
     m_server = std::make_unique<HttpsServer>(cert, key);
     m_server->setHandler([this](const HttpRequest &r, const HttpResponderPtr &responder) { handle(r, responder); });
@@ -216,109 +156,64 @@ bool CatalogHost::start()
     m_publicPort = m_options.publicPort ? m_options.publicPort : m_server->port();
     m_settings = servedSettings(m_publicPort);
     m_index = std::make_unique<CatalogIndex>(m_options.root, m_settings);
+    m_layout = HostConfig::of(m_settings, m_options.root);
+    m_layout.hasAudio = [index = m_index.get()](const QString &key) { return index->audio(key) != nullptr; };
+    m_layout.hasImage = [index = m_index.get()](const QString &path) { return index->hasImage(path); };
     return true;
 }
 
 void CatalogHost::handle(const HttpRequest &r, const HttpResponderPtr &responder)
 {
-    if (r.path.size() > kMaxPath) {
-        responder->sendText(414, "address too long");
+    using Route = RequestDecision::Route;
+    const RequestDecision d = decideRequest(HostRequest { r.host, r.method, r.path, r.query }, m_layout);
+    switch (d.route) {
+    case Route::Refuse:
+        responder->send(d.status, "text/plain; charset=utf-8", d.text + '\n',
+            d.allow.isEmpty() ? HttpHeaders() : HttpHeaders { { "Allow", d.allow } });
         return;
-    }
-    if (r.method != "GET" && r.method != "HEAD" && r.method != "POST") {
-        responder->send(405, "text/plain; charset=utf-8", "method not allowed\n", { { "Allow", "GET, HEAD, POST" } });
+    case Route::Configuration:
+        serveConfiguration(d.target, responder);
         return;
-    }
-    if (!m_hostNames.contains(r.host)) {
-        responder->sendText(421, "not a host of this server: " + r.host.left(100).toUtf8());
+    case Route::CatalogueFile:
+        serveCatalogueFile(d, responder);
         return;
-    }
-    const QString &host = r.host;
-    const QString decoded = QUrl::fromPercentEncoding(r.path.toUtf8());
-    const bool post = r.method == "POST";
-
-    for (const auto &[mountHost, prefix] : std::as_const(m_configMounts)) {
-        if (mountHost != host)
-            continue;
-        for (const char *file : { "/qvsn-cdn-r2-version.json", "/qvsn-cdn-r2.json" }) {
-            if (r.path == prefix + QLatin1String(file) && !post) {
-                serveConfiguration(QLatin1String(file), responder);
-                return;
-            }
-        }
-    }
-
-    const Mount albums = Mount::of(m_settings.albumJson);
-    if (host == albums.host && r.path.startsWith(albums.prefix + QLatin1Char('/')) && !post) {
-        serveCatalogueFile(QStringLiteral("albums"), r.path.mid(albums.prefix.size() + 1), responder);
-        return;
-    }
-    const Mount songs = Mount::of(m_settings.json);
-    if (host == songs.host && r.path.startsWith(songs.prefix + QLatin1Char('/')) && !post) {
-        serveCatalogueFile(QStringLiteral("songs"), r.path.mid(songs.prefix.size() + 1), responder);
-        return;
-    }
-    if (host == QStringLiteral("count.") + Mount::of(m_settings.dtUrl).host) {
-        serveMark(r, r.path, responder);
-        return;
-    }
-    if (host == Mount::of(Deployment::value("search-host")).host) {
-        if (r.path == QLatin1String("/api/app/song/filter-artist-album-song") && !post)
-            serveSearch(r, responder);
+    case Route::DatedListing:
+        if (const std::optional<QByteArray> listing = m_index->dateListing(d.day, QDate::currentDate()))
+            responder->send(200, kJson, *listing);
         else
-            responder->sendText(404, "no such service");
+            responder->sendText(404, "no listing for that day");
         return;
-    }
-    const Mount tiny = Mount::of(m_settings.tinyUrl);
-    if (host == tiny.host && r.path.startsWith(tiny.prefix + QLatin1Char('/'))) {
-        serveShortLink(r, r.path.mid(tiny.prefix.size() + 1), responder);
+    case Route::Mark:
+        serveMark(r, d.target, responder);
         return;
-    }
-    if (post) {
-        responder->send(405, "text/plain; charset=utf-8", "method not allowed\n", { { "Allow", "GET, HEAD" } });
+    case Route::Search:
+        serveSearch(r, responder);
         return;
-    }
-    if (host == Mount::of(m_settings.shareAudioUrl).host && decoded.startsWith(QLatin1String("/share/"))) {
-        serveSharePage(r, r.path, responder);
+    case Route::ShortLink:
+        serveShortLink(r, d.target, responder);
         return;
-    }
-    if (host == Mount::of(m_settings.html).host && decoded.startsWith(QLatin1String("/html/"))) {
-        if (const CatalogIndex::Page *page = m_index->page(CatalogIndex::keyOf(host, decoded)))
+    case Route::SharePage:
+        serveSharePage(r, d.target, responder);
+        return;
+    case Route::EpisodePage:
+        if (const CatalogIndex::Page *page = m_index->page(d.target))
             responder->send(200, kHtml, HostPages::episodePage(*page));
         else
             responder->sendText(404, "no such page");
         return;
-    }
-    if (host == Mount::of(m_settings.img).host) {
-        static const QRegularExpression image(QStringLiteral("^/[A-Za-z0-9_\\-][A-Za-z0-9_./\\-]{0,200}\\.(png|jpg|jpeg)$"));
-        if (!image.match(decoded).hasMatch() || decoded.contains(QLatin1String(".."))) {
-            responder->sendText(404, "no such image");
-            return;
-        }
-        // Only pictures the catalogue names are drawn and kept: made-up names
-        // cost neither drawing time nor memory.
-        if (!m_index->hasImage(decoded)) {
-            responder->sendText(404, "no such image");
-            return;
-        }
-        serveFileBytes(m_images->png(decoded, m_index->imageName(decoded)), "image/png", r, responder);
+    case Route::Image:
+        serveFileBytes(m_images->png(d.target, m_index->imageName(d.target)), "image/png", r, responder);
+        return;
+    case Route::Audio:
+        serveAudio(d.target, r, responder);
+        return;
+    case Route::Live:
+        m_live->addListener(responder);
+        return;
+    case Route::WebPage:
+        responder->send(200, kHtml, HostPages::webPage(d.target));
         return;
     }
-    const QString key = CatalogIndex::keyOf(host, decoded);
-    if (m_index->audio(key)) {
-        serveAudio(key, r, responder);
-        return;
-    }
-    if (host == liveHost()) {
-        responder->sendText(404,
-            "the live stream is not served by the local catalogue host; point the app at a deployment with one");
-        return;
-    }
-    if (host == Mount::of(m_settings.webAppUrl).host && !decoded.contains(QLatin1String(".."))) {
-        responder->send(200, kHtml, HostPages::webPage(decoded));
-        return;
-    }
-    responder->sendText(404, "not found");
 }
 
 void CatalogHost::serveConfiguration(const QString &file, const HttpResponderPtr &responder)
@@ -346,41 +241,25 @@ void CatalogHost::serveConfiguration(const QString &file, const HttpResponderPtr
     responder->send(200, kJson, body);
 }
 
-void CatalogHost::serveCatalogueFile(const QString &folder, const QString &rest, const HttpResponderPtr &responder)
+void CatalogHost::serveCatalogueFile(const RequestDecision &d, const HttpResponderPtr &responder)
 {
-    const std::optional<QString> name = plainFileName(rest);
-    if (!name) {
-        responder->sendText(400, "not a catalogue file name");
-        return;
-    }
-    const QString cacheKey = folder + QLatin1Char('/') + *name;
-    auto cached = m_files.constFind(cacheKey);
+    auto cached = m_files.constFind(d.cacheKey);
     if (cached != m_files.constEnd()) {
         responder->send(200, kJson, *cached);
         return;
     }
-    if (folder == QLatin1String("songs")) {
-        static const QRegularExpression dated(QStringLiteral("^all_(\\d{8})_songs\\.json$"));
-        const QRegularExpressionMatch m = dated.match(*name);
-        if (m.hasMatch()) {
-            const QDate day = QDate::fromString(m.captured(1), QStringLiteral("yyyyMMdd"));
-            if (const std::optional<QByteArray> listing = m_index->dateListing(day, QDate::currentDate()))
-                responder->send(200, kJson, *listing);
-            else
-                responder->sendText(404, "no listing for that day");
-            return;
-        }
-    }
-    const QDir dir(m_options.root + QLatin1Char('/') + folder);
-    QFile file(dir.filePath(*name));
-    // Plain names cannot leave the folder; check once more on the real path.
+    QFile file(d.target);
+    const QDir folder(m_options.root + QLatin1Char('/') + d.cacheKey.section(QLatin1Char('/'), 0, 0));
+    // Plain names cannot leave the folder; check once more on the real path,
+    // past any link.
     const QString real = QFileInfo(file).canonicalFilePath();
-    if (real.isEmpty() || !real.startsWith(dir.canonicalPath() + QLatin1Char('/')) || !file.open(QIODevice::ReadOnly)) {
+    if (real.isEmpty() || folder.canonicalPath().isEmpty() || !real.startsWith(folder.canonicalPath() + QLatin1Char('/'))
+        || !file.open(QIODevice::ReadOnly)) {
         responder->sendText(404, "no such catalogue file");
         return;
     }
     const QByteArray body = file.readAll();
-    m_files.insert(cacheKey, body);
+    m_files.insert(d.cacheKey, body);
     responder->send(200, kJson, body);
 }
 
@@ -511,51 +390,23 @@ void CatalogHost::serveSharePage(const HttpRequest &r, const QString &path, cons
 void CatalogHost::serveFileBytes(
     const QByteArray &bytes, const QByteArray &type, const HttpRequest &r, const HttpResponderPtr &responder)
 {
-    const qint64 size = bytes.size();
-    const QByteArray range = r.header("Range").trimmed();
     HttpHeaders headers { { "Accept-Ranges", "bytes" }, { "Cache-Control", "public, max-age=604800" } };
-    if (range.isEmpty()) {
+    const ByteRange range = decideRange(r.header("Range"), bytes.size());
+    switch (range.kind) {
+    case ByteRange::Kind::Whole:
         responder->send(200, type, bytes, headers);
         return;
-    }
-    // One range: "bytes=a-b", "bytes=a-" or "bytes=-n".
-    static const QRegularExpression shape(QStringLiteral("^bytes=([0-9]*)-([0-9]*)$"));
-    const QRegularExpressionMatch m = shape.match(QString::fromLatin1(range));
-    if (!m.hasMatch() || (m.captured(1).isEmpty() && m.captured(2).isEmpty())) {
-        // A form we do not take (several ranges, another unit): the whole file.
-        responder->send(200, type, bytes, headers);
-        return;
-    }
-    // However many digits a position has: more than fit are past any end.
-    const auto position = [](const QString &digits) {
-        bool ok = false;
-        const qint64 n = digits.toLongLong(&ok);
-        return ok ? n : std::numeric_limits<qint64>::max();
-    };
-    qint64 first = 0, last = size - 1;
-    if (m.captured(1).isEmpty()) {
-        // The last n bytes; more than there are is all of them.
-        first = size - std::min(position(m.captured(2)), size);
-    } else {
-        first = position(m.captured(1));
-        if (!m.captured(2).isEmpty()) {
-            const qint64 end = position(m.captured(2));
-            // Ends before it starts: not a range at all, so it is ignored.
-            if (end < first) {
-                responder->send(200, type, bytes, headers);
-                return;
-            }
-            last = std::min(end, size - 1);
-        }
-    }
-    if (first >= size) {
-        headers.append({ "Content-Range", "bytes */" + QByteArray::number(size) });
+    case ByteRange::Kind::Unsatisfiable:
+        headers.append({ "Content-Range", "bytes */" + QByteArray::number(bytes.size()) });
         responder->send(416, "text/plain; charset=utf-8", "range not satisfiable\n", headers);
         return;
+    case ByteRange::Kind::Part:
+        headers.append({ "Content-Range",
+            "bytes " + QByteArray::number(range.first) + '-' + QByteArray::number(range.last) + '/'
+                + QByteArray::number(bytes.size()) });
+        responder->send(206, type, bytes.mid(range.first, range.last - range.first + 1), headers);
+        return;
     }
-    headers.append({ "Content-Range",
-        "bytes " + QByteArray::number(first) + '-' + QByteArray::number(last) + '/' + QByteArray::number(size) });
-    responder->send(206, type, bytes.mid(first, last - first + 1), headers);
 }
 
 void CatalogHost::serveAudio(const QString &key, const HttpRequest &r, const HttpResponderPtr &responder)

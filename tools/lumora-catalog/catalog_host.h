@@ -13,6 +13,8 @@
 #include "config/global_cdn_config.h"
 #include "database_address.h"
 #include "https_server.h"
+#include "live_broadcast.h"
+#include "request_decision.h"
 
 class CatalogIndex;
 class ImageMaker;
@@ -40,6 +42,8 @@ public:
         // Marks and short links; none: an SQLite file in the state folder.
         // Hosts given one PostgreSQL database serve the same records.
         std::optional<DatabaseAddress> database;
+        // Listeners of the live channel and how far one may fall behind.
+        LiveBroadcast::Options live;
     };
 
     explicit CatalogHost(Options options, QObject *parent = nullptr);
@@ -56,6 +60,7 @@ public:
     // Where marks and short links are kept, without any password.
     QString databaseDisplay() const;
     QStringList problems() const; // catalogue files that did not read
+    int liveListeners() const { return m_live ? m_live->listenerCount() : 0; }
 
     // One line per answered request.
     void setLogger(std::function<void(const QString &line)> logger) { m_logger = std::move(logger); }
@@ -72,7 +77,7 @@ private:
     DatabaseAddress databaseAddress() const;
     void handle(const HttpRequest &request, const HttpResponderPtr &responder);
     void serveConfiguration(const QString &file, const HttpResponderPtr &responder);
-    void serveCatalogueFile(const QString &folder, const QString &rest, const HttpResponderPtr &responder);
+    void serveCatalogueFile(const RequestDecision &decision, const HttpResponderPtr &responder);
     void serveMark(const HttpRequest &request, const QString &path, const HttpResponderPtr &responder);
     void serveSearch(const HttpRequest &request, const HttpResponderPtr &responder);
     void serveShortLink(const HttpRequest &request, const QString &rest, const HttpResponderPtr &responder);
@@ -84,13 +89,13 @@ private:
     Options m_options;
     quint16 m_publicPort = 0;
     QString m_error;
-    QStringList m_hostNames;
-    QList<QPair<QString, QString>> m_configMounts; // host, path prefix
+    HostConfig m_layout; // where what is served, for the request decision
     CdnSettings m_settings;
     std::unique_ptr<HttpsServer> m_server;
     std::unique_ptr<CatalogIndex> m_index;
     std::unique_ptr<MarkStore> m_marks;
     std::unique_ptr<AudioStore> m_audio;
+    std::unique_ptr<LiveBroadcast> m_live;
     std::unique_ptr<ImageMaker> m_images;
     QHash<QString, QByteArray> m_files; // catalogue files read so far
     QCache<QString, QByteArray> m_audioBytes;

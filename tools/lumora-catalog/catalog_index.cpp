@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QTextDocumentFragment>
 #include <QUrl>
+#include <QUrlQuery>
 
 #include "config/deployment.h"
 #include "models/song.h"
@@ -205,7 +206,16 @@ void CatalogIndex::addSongAudio(const QString &address, const Audio &audio)
     const QUrl url(address);
     if (!url.isValid() || url.host().isEmpty())
         return;
-    m_audio.insert(keyOf(url.host().toLower(), url.path(QUrl::FullyDecoded)), audio);
+    const QString host = url.host().toLower();
+    const QString path = url.path(QUrl::FullyDecoded);
+    // Voice addresses share one path; the episode is in the query.
+    if (path == QLatin1String(kVoicePath)) {
+        const QString id = QUrlQuery(url).queryItemValue(QStringLiteral("mediaid"), QUrl::FullyDecoded);
+        if (!id.isEmpty())
+            m_audio.insert(voiceKeyOf(host, id), audio);
+        return;
+    }
+    m_audio.insert(keyOf(host, path), audio);
 }
 
 const CatalogIndex::Audio *CatalogIndex::audio(const QString &key) const

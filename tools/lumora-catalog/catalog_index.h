@@ -46,6 +46,12 @@ public:
 
     // Keys are host (no port, lower case) + decoded path.
     static QString keyOf(const QString &host, const QString &decodedPath) { return host + decodedPath; }
+    // Voice episodes all live at one path and differ by their media id.
+    static constexpr const char *kVoicePath = "/voice/getvoice";
+    static QString voiceKeyOf(const QString &host, const QString &mediaId)
+    {
+        return host + QLatin1String(kVoicePath) + QStringLiteral("?mediaid=") + mediaId;
+    }
     const Audio *audio(const QString &key) const;
     const Page *page(const QString &key) const;
     qsizetype audioCount() const { return m_audio.size(); }

@@ -27,6 +27,10 @@ constexpr qint64 kLingerBytes = 1024 * 1024;
 // reading, so a client cannot pile up requests while one is being handled.
 constexpr qint64 kSocketBuffer = 64 * 1024;
 constexpr qsizetype kChunkLineMax = 1024;
+// Kernel send buffer of a streamed answer. Small, so that what a stalled
+// client has not taken piles up where unsentBytes() sees it, not out of
+// sight in the kernel.
+constexpr int kStreamSendBuffer = 16 * 1024;
 
 QByteArray reasonPhrase(int status)
 {
@@ -221,16 +225,26 @@ public:
     // The answer to the request being handled. A cut answer is left
     // unfinished and the line closed.
     void answer(int status, const HttpHeaders &headers, const QByteArray &body, bool cut);
+    // A close-delimited answer to the request being handled. False when
+    // nothing may be written after the head (HEAD, a connection gone).
+    bool startStream(int status, const HttpHeaders &headers, bool headOnly);
+    bool streamWrite(const QByteArray &bytes);
+    bool isStreaming() const { return m_phase == Phase::Streaming && isOpen(); }
+    qint64 unsentBytes() const { return m_socket->bytesToWrite() + m_socket->encryptedBytesToWrite(); }
+    void endStream();
     // Drops the connection at once.
     void finish();
     // Waiting on its client (handshake, request, or taking an answer), not
     // on a handler; such a connection may make room for a new one.
-    bool waitsOnClient() const { return m_phase != Phase::Handling && m_phase != Phase::Done; }
+    bool waitsOnClient() const
+    {
+        return m_phase != Phase::Handling && m_phase != Phase::Streaming && m_phase != Phase::Done;
+    }
     // Orders connections by when they started waiting: smaller is longer.
     quint64 waitingSince() const { return m_waitingSince; }
 
 private:
-    enum class Phase { Handshake, Head, Body, Chunks, Handling, Lingering, Closing, Done };
+    enum class Phase { Handshake, Head, Body, Chunks, Handling, Streaming, Lingering, Closing, Done };
     enum class Chunk { Size, Data, DataEnd, Trailer };
     enum class Step { More, Again, Stop };
 
@@ -288,7 +302,7 @@ HttpConnection::HttpConnection(HttpsServer *server, QSslSocket *socket, const Ht
     // A client taking an answer, however slowly, is not idle.
     connect(m_socket, &QSslSocket::encryptedBytesWritten, this, [this]() {
         if (m_phase == Phase::Head || m_phase == Phase::Body || m_phase == Phase::Chunks
-            || m_phase == Phase::Closing)
+            || m_phase == Phase::Closing || m_phase == Phase::Streaming)
             m_timer.start(m_limits.idleTimeout);
     });
     connect(m_socket, &QAbstractSocket::disconnected, this, &HttpConnection::finish);
@@ -345,6 +359,7 @@ void HttpConnection::onTimeout()
         break;
     case Phase::Handshake:
     case Phase::Closing:
+    case Phase::Streaming: // a listener that took nothing for so long
         finish();
         break;
     case Phase::Handling:
@@ -689,6 +704,42 @@ void HttpConnection::answer(int status, const HttpHeaders &headers, const QByteA
         this, [this]() { onReadable(); }, Qt::QueuedConnection);
 }
 
+bool HttpConnection::startStream(int status, const HttpHeaders &headers, bool headOnly)
+{
+    if (m_phase != Phase::Handling)
+        return false;
+    m_close = true; // the close ends the body
+    write(status, headers, QByteArray());
+    if (m_phase == Phase::Done)
+        return false;
+    if (headOnly) {
+        closeAfterWrite();
+        return false;
+    }
+    m_phase = Phase::Streaming;
+    m_socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, kStreamSendBuffer);
+    m_timer.start(m_limits.idleTimeout);
+    return true;
+}
+
+bool HttpConnection::streamWrite(const QByteArray &bytes)
+{
+    if (!isStreaming())
+        return false;
+    // A client that has taken everything so far is keeping up, even when
+    // there was nothing to send for a while.
+    if (unsentBytes() == 0)
+        m_timer.start(m_limits.idleTimeout);
+    m_socket->write(bytes);
+    return isStreaming();
+}
+
+void HttpConnection::endStream()
+{
+    if (m_phase == Phase::Streaming)
+        closeAfterWrite();
+}
+
 HttpConnection::Step HttpConnection::refuse(int status, const QByteArray &text)
 {
     m_close = true;
@@ -750,10 +801,62 @@ HttpResponder::HttpResponder(HttpConnection *connection, HttpRequest request, Lo
 
 HttpResponder::~HttpResponder()
 {
+    if (m_streamed) {
+        endStream();
+        return;
+    }
     // A handler that kept the handle and let it go without answering would
     // leave the client waiting for ever.
     if (!m_answered && connected())
         sendText(500, "no answer");
+}
+
+bool HttpResponder::startStream(int status, const QByteArray &contentType, const HttpHeaders &headers)
+{
+    if (m_answered)
+        return false;
+    m_answered = true;
+    HttpHeaders all = headers;
+    if (!contentType.isEmpty())
+        all.append({ "Content-Type", contentType });
+    const bool head = m_request.method == "HEAD";
+    m_streamStatus = status;
+    m_streamed = connected() && m_raw->startStream(status, all, head);
+    // A stream is logged when it ends, with what it carried.
+    if (!m_streamed && m_log)
+        m_log(m_request, status, 0, m_timer.elapsed());
+    return m_streamed;
+}
+
+bool HttpResponder::streaming() const
+{
+    return m_streamed && m_connection && m_raw->isStreaming();
+}
+
+bool HttpResponder::write(const QByteArray &bytes)
+{
+    if (!streaming())
+        return false;
+    m_streamedBytes += bytes.size();
+    return m_raw->streamWrite(bytes);
+}
+
+qint64 HttpResponder::unsentBytes() const
+{
+    return streaming() ? m_raw->unsentBytes() : 0;
+}
+
+void HttpResponder::endStream(bool dropUnsent)
+{
+    if (!m_streamed)
+        return;
+    m_streamed = false;
+    if (m_connection && dropUnsent)
+        m_raw->finish();
+    else if (m_connection)
+        m_raw->endStream();
+    if (m_log)
+        m_log(m_request, m_streamStatus, m_streamedBytes, m_timer.elapsed());
 }
 
 bool HttpResponder::connected() const

@@ -55,6 +55,21 @@ public:
     // client sees a broken transfer.
     void sendBroken(const QByteArray &contentType, const QByteArray &start, qint64 promised);
 
+    // An answer with no length that goes on until one side ends it (a live
+    // stream): the status line and headers at once, then whatever write()
+    // is given; the connection closes when the stream ends, or when this
+    // handle goes. A HEAD request gets the head and the close. False when
+    // there is no stream to write to.
+    bool startStream(int status, const QByteArray &contentType, const HttpHeaders &headers = {});
+    // False once the stream is over (the client went, or it was ended).
+    bool write(const QByteArray &bytes);
+    // Bytes written that the client has not taken yet.
+    qint64 unsentBytes() const;
+    // dropUnsent: close at once, without waiting for the client to take
+    // what it has not yet (a listener that stopped reading).
+    void endStream(bool dropUnsent = false);
+    bool streaming() const;
+
     bool answered() const { return m_answered; }
     bool connected() const;
     const HttpRequest &request() const { return m_request; }
@@ -66,6 +81,9 @@ private:
     Logger m_log;
     QElapsedTimer m_timer;
     bool m_answered = false;
+    bool m_streamed = false;
+    int m_streamStatus = 0;
+    qint64 m_streamedBytes = 0;
 };
 
 using HttpResponderPtr = std::shared_ptr<HttpResponder>;
