@@ -26,11 +26,7 @@ AlbumCard::AlbumCard(Album album, QWidget *parent)
     m_subtitle = new ElidedLabel(this);
     m_subtitle->setObjectName(QStringLiteral("subtitleLabel"));
     m_subtitle->setFont(Theme::font(13));
-    QPalette subtitlePalette = m_subtitle->palette();
-    QColor dimmed = scheme.onSurface;
-    dimmed.setAlpha(170);
-    subtitlePalette.setColor(QPalette::WindowText, dimmed);
-    m_subtitle->setPalette(subtitlePalette);
+    Theme::setSecondaryText(m_subtitle, scheme.onSurface);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 10, 16, 10);

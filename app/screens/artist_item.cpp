@@ -122,11 +122,7 @@ void ArtistItem::build()
     m_oneword = new ClampedLabel(maxOnewordLines, this);
     m_oneword->setObjectName(QStringLiteral("onewordLabel"));
     m_oneword->setFont(Theme::font(kSmallBodySize));
-    QPalette onewordPalette = m_oneword->palette();
-    QColor dimmed = scheme.onSurface;
-    dimmed.setAlpha(170);
-    onewordPalette.setColor(QPalette::WindowText, dimmed);
-    m_oneword->setPalette(onewordPalette);
+    Theme::setSecondaryText(m_oneword, scheme.onSurface);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(6, 6, 6, 6);

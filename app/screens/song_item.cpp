@@ -94,11 +94,7 @@ void SongItem::build()
     m_subtitle = new ElidedLabel(this);
     m_subtitle->setObjectName(QStringLiteral("subtitleLabel"));
     m_subtitle->setFont(Theme::font(12));
-    QPalette subtitlePalette = m_subtitle->palette();
-    QColor dimmed = scheme.onSurface;
-    dimmed.setAlpha(170);
-    subtitlePalette.setColor(QPalette::WindowText, dimmed);
-    m_subtitle->setPalette(subtitlePalette);
+    Theme::setSecondaryText(m_subtitle, scheme.onSurface);
 
     // A thin bar under the texts; its place is kept while no download runs,
     // so rows keep one height.

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QStyleFactory>
+#include <QWidget>
 
 namespace {
 ColorScheme &currentScheme()
@@ -57,6 +58,20 @@ QPalette Theme::palette(const ColorScheme &s)
     return p;
 }
 
+QColor Theme::secondaryText(const QColor &onColour)
+{
+    QColor c = onColour;
+    c.setAlpha(170);
+    return c;
+}
+
+void Theme::setSecondaryText(QWidget *label, const QColor &onColour)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, secondaryText(onColour));
+    label->setPalette(palette);
+}
+
 QFont Theme::font(int pixelSize)
 {
     QFont f;
@@ -74,7 +89,7 @@ QString Theme::styleSheet(const ColorScheme &s)
         c.setAlpha(alpha);
         return c.name(QColor::HexArgb);
     };
-    const QString idle = rgba(s.onBackground, 170);
+    const QString idle = secondaryText(s.onBackground).name(QColor::HexArgb);
     const QString accent = s.secondary.name();
     const QString handle = rgba(s.onBackground, 64);
     const QString handleHover = rgba(s.onBackground, 112);

@@ -6,6 +6,8 @@
 
 #include "platform_export.h"
 
+class QWidget;
+
 // Colours screens take from the application's theme.
 struct ColorScheme
 {
@@ -27,6 +29,11 @@ public:
     static QPalette palette(const ColorScheme &scheme);
     // The app's typeface (with Simplified Chinese glyphs) at a pixel size.
     static QFont font(int pixelSize);
+    // Text that steps back beside a title: subtitles, dates, short
+    // descriptions, empty-result notes. The colour on a given ground (the
+    // surface of cards, the page background), and the label styled with it.
+    static QColor secondaryText(const QColor &onColour);
+    static void setSecondaryText(QWidget *label, const QColor &onColour = current().onSurface);
     // The application-wide style sheet: tab bars and scroll bars, styled
     // once here so no page carries its own copy.
     static QString styleSheet(const ColorScheme &scheme);

@@ -35,11 +35,7 @@ SearchResultsListView::SearchResultsListView(QWidget *parent)
     m_nothingFound->setWordWrap(true);
     m_nothingFound->setFont(Theme::font(16));
     m_nothingFound->setContentsMargins(titleMargin, titleMargin, titleMargin, 0);
-    QPalette muted = m_nothingFound->palette();
-    QColor text = Theme::current().onBackground;
-    text.setAlpha(170);
-    muted.setColor(QPalette::WindowText, text);
-    m_nothingFound->setPalette(muted);
+    Theme::setSecondaryText(m_nothingFound, Theme::current().onBackground);
     m_nothingFound->hide();
     column->addWidget(m_nothingFound);
     QLabel *artistHeading = _buildSectionTitle(artistTitle, content);
