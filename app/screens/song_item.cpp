@@ -12,6 +12,7 @@
 
 #include "navigation/screen_door.h"
 #include "screens/elided_label.h"
+#include "screens/icon_button.h"
 #include "screens/share_popup_menu_android.h"
 #include "screens/song_downloads.h"
 #include "screens/web_page_opener.h"
@@ -37,17 +38,12 @@ bool hasText(const std::optional<QString> &s)
     return s && !s->isEmpty();
 }
 
-QToolButton *makeIconButton(QWidget *parent, const QString &name, const QString &icon, const QString &tip)
+// An accent icon button of the row, named for the tests and the shortcut filter.
+QToolButton *rowButton(QWidget *parent, const QString &name, const QString &icon, const QString &tip)
 {
-    auto *button = new QToolButton(parent);
+    QToolButton *button
+        = makeIconButton(materialIcon(icon, Theme::current().secondary, kIconSize), tip, parent, kIconSize);
     button->setObjectName(name);
-    button->setAutoRaise(true);
-    button->setIcon(materialIcon(icon, Theme::current().secondary, kIconSize));
-    button->setIconSize(QSize(kIconSize, kIconSize));
-    button->setToolTip(tip);
-    button->setAccessibleName(tip);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setFocusPolicy(Qt::TabFocus);
     return button;
 }
 
@@ -116,19 +112,18 @@ void SongItem::build()
 
     // The web page and the text share their icon; the tooltips tell them apart.
     m_webPageButton
-        = makeIconButton(this, QStringLiteral("webPageButton"), QStringLiteral("text_fields"), webPageTip);
-    m_downloadButton = makeIconButton(
-        this, QStringLiteral("downloadButton"), QStringLiteral("file_download"), downloadTip);
+        = rowButton(this, QStringLiteral("webPageButton"), QStringLiteral("text_fields"), webPageTip);
+    m_downloadButton
+        = rowButton(this, QStringLiteral("downloadButton"), QStringLiteral("file_download"), downloadTip);
     // Shown only while this episode's download runs.
-    m_cancelButton = makeIconButton(
-        this, QStringLiteral("cancelDownloadButton"), QStringLiteral("close"), cancelDownloadTip);
+    m_cancelButton
+        = rowButton(this, QStringLiteral("cancelDownloadButton"), QStringLiteral("close"), cancelDownloadTip);
     m_cancelButton->hide();
     m_shareButton = new SharePopupMenuAndroid(this);
     m_shareButton->setAccessibleName(shareTip);
     m_shareButton->setFocusPolicy(Qt::TabFocus);
     if (m_options.textPageButton) {
-        m_textButton
-            = makeIconButton(this, QStringLiteral("textButton"), QStringLiteral("text_fields"), textTip);
+        m_textButton = rowButton(this, QStringLiteral("textButton"), QStringLiteral("text_fields"), textTip);
         connect(m_textButton, &QToolButton::clicked, this, &SongItem::openTextPage);
     }
 

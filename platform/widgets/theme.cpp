@@ -119,7 +119,8 @@ QString Theme::styleSheet(const ColorScheme &s)
         "QScrollBar:vertical { background: transparent; width: 8px; margin: 0; border: none; }"
         "QScrollBar:horizontal { background: transparent; height: 8px; margin: 0; border: none; }"
         "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 32px; margin: 0 1px; }"
-        "QScrollBar::handle:horizontal { background: %1; border-radius: 3px; min-width: 32px; margin: 1px 0; }"
+        "QScrollBar::handle:horizontal { background: %1; border-radius: 3px; min-width: 32px; margin: 1px 0; "
+        "}"
         "QScrollBar::handle:hover, QScrollBar::handle:pressed { background: %2; }"
         "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; background: none; }"
         "QScrollBar::add-page, QScrollBar::sub-page { background: none; }")
