@@ -38,7 +38,7 @@
 #include "scratch_postgres.h"
 #include "support/await.h"
 #include "support/temp_preferences.h"
-#include "utils/json_reader.h"
+#include "json/json_reader.h"
 
 using namespace std::chrono_literals;
 
