@@ -575,8 +575,8 @@ private Q_SLOTS:
         otherCategoryOnly.push_back(albumJson(15, 4001, 1, 1));
         QTest::newRow("a category without albums")
             << Answer::json(dump(otherCategoryOnly)) << StateView::Face::Empty << QStringList { "No albums" };
-        QTest::newRow("a list that cannot be fetched: nothing")
-            << Answer::withStatus(404) << StateView::Face::Error << QStringList {};
+        QTest::newRow("a list that cannot be fetched: the error face's own words")
+            << Answer::withStatus(404) << StateView::Face::Error << QStringList { StateView::defaultErrorText };
     }
     void albumListFailures()
     {

@@ -159,7 +159,7 @@ private Q_SLOTS:
             QCOMPARE(bar->height(), PageAppBar::barHeight);
             // Cut on one line, the whole title still in reach.
             QCOMPARE(label->text() != title, longTitle);
-            QCOMPARE(label->toolTip(), longTitle ? title : QString());
+            QCOMPARE(label->toolTip(), longTitle ? Qt::convertFromPlainText(title) : QString());
         }
         QVERIFY(bar->geometry().right() <= page.width());
     }
