@@ -18,7 +18,7 @@
 #include "page/playing_now_list_model.h"
 #include "providers/song_model.h"
 #include "scope/scope.h"
-#include "screens/page_app_bar.h"
+#include "widgets/page_app_bar.h"
 #include "screens/share_popup_menu_android.h"
 #include "screens/song_downloads.h"
 #include "screens/web_page_opener.h"

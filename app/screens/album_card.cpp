@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "screens/elided_label.h"
+#include "widgets/elided_label.h"
 #include "widgets/theme.h"
 
 AlbumCard::AlbumCard(Album album, QWidget *parent)

@@ -3,7 +3,7 @@
 #include <QString>
 
 #include "models/album.h"
-#include "screens/tappable_card.h"
+#include "widgets/tappable_card.h"
 
 class ElidedLabel;
 

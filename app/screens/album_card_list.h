@@ -3,7 +3,7 @@
 #include <QList>
 
 #include "models/album.h"
-#include "screens/recycling_row_list.h"
+#include "widgets/recycling_row_list.h"
 
 class AlbumCard;
 

@@ -12,7 +12,7 @@
 #include "scope/scope.h"
 #include "screens/album_card_list.h"
 #include "screens/album_category_header.h"
-#include "screens/floating_record_room.h"
+#include "widgets/floating_record_room.h"
 #include "screens/player/app_bar_record.h"
 #include "widgets/error_label.h"
 #include "widgets/state_view.h"

@@ -1,7 +1,7 @@
 #include "album_category_grid.h"
 
 #include "screens/album_category_item.h"
-#include "screens/floating_record_room.h"
+#include "widgets/floating_record_room.h"
 
 AlbumCategoryGrid::AlbumCategoryGrid(QWidget *parent)
     : QWidget(parent)

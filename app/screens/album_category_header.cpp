@@ -8,8 +8,8 @@
 
 #include "navigation/navigator.h"
 #include "screens/album_category_item.h"
-#include "screens/elided_label.h"
-#include "screens/icon_button.h"
+#include "widgets/elided_label.h"
+#include "widgets/icon_button.h"
 #include "widgets/image_blur.h"
 #include "widgets/material_icon.h"
 #include "widgets/theme.h"

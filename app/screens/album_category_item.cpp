@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "navigation/screen_door.h"
-#include "screens/elided_label.h"
+#include "widgets/elided_label.h"
 #include "utils/image_host.h"
 #include "widgets/network_avatar.h"
 #include "widgets/theme.h"

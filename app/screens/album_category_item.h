@@ -4,7 +4,7 @@
 
 #include "config/global_cdn_config.h"
 #include "models/album_category.h"
-#include "screens/tappable_card.h"
+#include "widgets/tappable_card.h"
 
 class ElidedLabel;
 class NetworkAvatar;

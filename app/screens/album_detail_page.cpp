@@ -10,7 +10,7 @@
 #include "bloc/overloaded.h"
 #include "blocs/song_bloc.h"
 #include "scope/scope.h"
-#include "screens/page_app_bar.h"
+#include "widgets/page_app_bar.h"
 #include "screens/player/app_bar_record.h"
 #include "screens/share_popup_menu_android.h"
 #include "screens/show_song_play_page.h"

@@ -13,7 +13,7 @@
 #include <utility>
 
 #include "screens/artist_detail_page.h"
-#include "screens/icon_button.h"
+#include "widgets/icon_button.h"
 #include "screens/image_helper.h"
 #include "screens/share_popup_menu_android.h"
 #include "utils/image_host.h"

@@ -18,7 +18,7 @@
 #include "navigation/screen_door.h"
 #include "scope/scope.h"
 #include "screens/artist_detail_header.h"
-#include "screens/floating_record_room.h"
+#include "widgets/floating_record_room.h"
 #include "screens/player/app_bar_record.h"
 #include "screens/selection_area.h"
 #include "screens/show_song_play_page.h"

@@ -3,7 +3,7 @@
 #include <QList>
 
 #include "models/artist.h"
-#include "screens/recycling_tile_grid.h"
+#include "widgets/recycling_tile_grid.h"
 
 class ArtistItem;
 

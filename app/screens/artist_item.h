@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "models/artist.h"
-#include "screens/tappable_card.h"
+#include "widgets/tappable_card.h"
 
 class NetworkAvatar;
 class QLabel;

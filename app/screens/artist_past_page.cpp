@@ -19,8 +19,8 @@
 #include "navigation/navigator.h"
 #include "navigation/screen_door.h"
 #include "scope/scope.h"
-#include "screens/elided_label.h"
-#include "screens/page_app_bar.h"
+#include "widgets/elided_label.h"
+#include "widgets/page_app_bar.h"
 #include "screens/player/app_bar_record.h"
 #include "widgets/state_view.h"
 #include "widgets/theme.h"
@@ -134,8 +134,7 @@ ArtistPastPage::ArtistPastPage(Artist artist, QWidget *parent)
                 showPasts(s.artistPasts, s.albumCategory);
                 return Face::Loaded;
             },
-            [](const ArtistPastError &) { return Face::Error; },
-            [](const auto &) { return Face::Empty; } });
+            [](const ArtistPastError &) { return Face::Error; }, [](const auto &) { return Face::Empty; } });
 }
 
 ArtistPastPage::~ArtistPastPage() = default;

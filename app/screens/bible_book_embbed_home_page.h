@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/lazy_tab_page.h"
+#include "widgets/lazy_tab_page.h"
 
 // The home screen's Bible section: the books of the Old and of the New
 // Testament under a fixed bar of two tabs, the Old Testament first.

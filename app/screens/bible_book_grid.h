@@ -3,7 +3,7 @@
 #include <QList>
 
 #include "models/bible_book.h"
-#include "screens/recycling_tile_grid.h"
+#include "widgets/recycling_tile_grid.h"
 
 class BibleBookItem;
 

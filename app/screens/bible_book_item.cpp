@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "navigation/screen_door.h"
-#include "screens/elided_label.h"
+#include "widgets/elided_label.h"
 #include "widgets/theme.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/bible_book.h"
-#include "screens/tappable_card.h"
+#include "widgets/tappable_card.h"
 
 class ElidedLabel;
 class QWidget;

@@ -4,7 +4,7 @@
 
 #include "models/bible_book.h"
 #include "models/bible_chapter.h"
-#include "screens/recycling_tile_grid.h"
+#include "widgets/recycling_tile_grid.h"
 
 class BibleChapterItem;
 

@@ -4,7 +4,7 @@
 
 #include "models/bible_book.h"
 #include "models/bible_chapter.h"
-#include "screens/tappable_card.h"
+#include "widgets/tappable_card.h"
 
 class QLabel;
 class QWidget;

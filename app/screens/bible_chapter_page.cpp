@@ -7,7 +7,7 @@
 #include "bloc/overloaded.h"
 #include "blocs/bible_chapter_bloc.h"
 #include "scope/scope.h"
-#include "screens/page_app_bar.h"
+#include "widgets/page_app_bar.h"
 #include "screens/bible_chapter_grid.h"
 #include "screens/player/app_bar_record.h"
 #include "widgets/state_view.h"

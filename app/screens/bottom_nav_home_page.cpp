@@ -17,9 +17,9 @@
 #include "screens/album_category_screen.h"
 #include "screens/artist_category_screen.h"
 #include "screens/bible_book_embbed_home_page.h"
-#include "screens/floating_record_room.h"
+#include "widgets/floating_record_room.h"
 #include "screens/home_more_embbed_page.h"
-#include "screens/page_app_bar.h"
+#include "widgets/page_app_bar.h"
 #include "screens/player/app_bar_record.h"
 #include "utils/share_util.h"
 #include "widgets/material_icon.h"
@@ -181,9 +181,10 @@ QWidget *BottomNavHomePage::buildBottomNav()
     // The style's raised panel under a hovered tool button is heavy for a
     // navigation bar: a faint wash marks the item under the pointer, and
     // the keyboard focus keeps a visible outline.
-    nav->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 8px; background: transparent; }"
-                                      "QToolButton:hover { background: rgba(255, 255, 255, 14); }"
-                                      "QToolButton:focus { border: 1px solid rgba(255, 255, 255, 60); }"));
+    nav->setStyleSheet(
+        QStringLiteral("QToolButton { border: none; border-radius: 8px; background: transparent; }"
+                       "QToolButton:hover { background: rgba(255, 255, 255, 14); }"
+                       "QToolButton:focus { border: 1px solid rgba(255, 255, 255, 60); }"));
 
     auto *row = new QHBoxLayout(nav);
     row->setContentsMargins(0, 0, 0, 0);
@@ -295,8 +296,8 @@ void BottomNavHomePage::placeRecord()
     const QRect body = m_body->geometry();
     const int inset = recordMargin - RecordSurface::shadow;
     const QSize size = m_recordSurface->size();
-    m_recordSurface->move(body.x() + body.width() - inset - size.width(),
-        body.y() + body.height() - inset - size.height());
+    m_recordSurface->move(
+        body.x() + body.width() - inset - size.width(), body.y() + body.height() - inset - size.height());
     m_recordSurface->raise();
 }
 

@@ -2,7 +2,7 @@
 
 #include <QList>
 
-#include "screens/lazy_tab_page.h"
+#include "widgets/lazy_tab_page.h"
 
 // The home screen's More section: four further content lines, each the
 // album categories of its own id list, under a scrollable, centred tab bar.

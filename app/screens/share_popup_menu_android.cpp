@@ -6,7 +6,7 @@
 
 #include "blocs/abp_mark_bloc.h"
 #include "scope/scope.h"
-#include "screens/icon_button.h"
+#include "widgets/icon_button.h"
 #include "utils/path_resolution.h"
 #include "utils/share_util.h"
 

@@ -17,7 +17,7 @@
 #include <optional>
 
 #include "models/song_texts.h"
-#include "screens/page_app_bar.h"
+#include "widgets/page_app_bar.h"
 #include "widgets/theme.h"
 
 const QString SongHtmlTextPage::backTip = QStringLiteral("返回");
@@ -119,7 +119,8 @@ SongHtmlTextPage::SongHtmlTextPage(const Song &song, QWidget *parent)
     // Qt's reader takes a <link> for an element that holds everything after
     // it, so a text with a style sheet link would show nothing; remote style
     // sheets are never loaded anyway.
-    static const QRegularExpression links(QStringLiteral("<link\\b[^>]*>"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression links(
+        QStringLiteral("<link\\b[^>]*>"), QRegularExpression::CaseInsensitiveOption);
     m_text->setHtml(m_song.textContent.value_or(QString()).remove(links));
     // Long passages read easier with air between the lines.
     QTextBlockFormat spacing;

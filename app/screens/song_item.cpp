@@ -11,8 +11,8 @@
 #include <utility>
 
 #include "navigation/screen_door.h"
-#include "screens/elided_label.h"
-#include "screens/icon_button.h"
+#include "widgets/elided_label.h"
+#include "widgets/icon_button.h"
 #include "screens/share_popup_menu_android.h"
 #include "screens/song_downloads.h"
 #include "screens/web_page_opener.h"

@@ -11,7 +11,7 @@
 #include "models/artist.h"
 #include "models/song.h"
 #include "models/song_texts.h"
-#include "screens/tappable_card.h"
+#include "widgets/tappable_card.h"
 
 class ElidedLabel;
 class NetworkAvatar;

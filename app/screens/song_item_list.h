@@ -9,7 +9,7 @@
 #include "models/album_category.h"
 #include "models/artist.h"
 #include "models/song.h"
-#include "screens/recycling_row_list.h"
+#include "widgets/recycling_row_list.h"
 #include "screens/song_item.h"
 
 class SongDownloads;

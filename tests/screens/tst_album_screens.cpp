@@ -51,7 +51,7 @@
 #include "screens/album_category_screen.h"
 #include "screens/album_detail_page.h"
 #include "screens/album_detail_screen.h"
-#include "screens/elided_label.h"
+#include "widgets/elided_label.h"
 #include "screens/player/app_bar_record.h"
 #include "screens/share_popup_menu_android.h"
 #include "screens/song_downloads.h"
@@ -575,8 +575,8 @@ private Q_SLOTS:
         otherCategoryOnly.push_back(albumJson(15, 4001, 1, 1));
         QTest::newRow("a category without albums")
             << Answer::json(dump(otherCategoryOnly)) << StateView::Face::Empty << QStringList { "No albums" };
-        QTest::newRow("a list that cannot be fetched: the error face's own words")
-            << Answer::withStatus(404) << StateView::Face::Error << QStringList { StateView::defaultErrorText };
+        QTest::newRow("a list that cannot be fetched: the error face's own words") << Answer::withStatus(
+            404) << StateView::Face::Error << QStringList { StateView::defaultErrorText };
     }
     void albumListFailures()
     {
@@ -636,7 +636,8 @@ private Q_SLOTS:
         full.sort = 3;
         QTest::newRow("every member, Chinese as it is, no hidden or sort")
             << full
-            << "{\"id\":12,\"name\":\"恩典之路\",\"albumCategoryId\":4000,\"songCount\":12,\"artistId\":20,\"artistName\":\"晨曦\",\"shortName\":\"cx\"}";
+            << "{\"id\":12,\"name\":\"恩典之路\",\"albumCategoryId\":4000,\"songCount\":12,\"artistId\":20,"
+               "\"artistName\":\"晨曦\",\"shortName\":\"cx\"}";
 
         Album bare;
         bare.id = 7;
@@ -645,13 +646,16 @@ private Q_SLOTS:
         bare.sort = 1;
         QTest::newRow("absent members: artistId 0, the rest null")
             << bare
-            << "{\"id\":7,\"name\":\"x\",\"albumCategoryId\":null,\"songCount\":0,\"artistId\":0,\"artistName\":null,\"shortName\":null}";
+            << "{\"id\":7,\"name\":\"x\",\"albumCategoryId\":null,\"songCount\":0,\"artistId\":0,"
+               "\"artistName\":null,\"shortName\":null}";
 
         Album quoted = bare;
         quoted.name = QStringLiteral("a\"b\\c d");
         QTest::newRow("quotes and backslashes escaped, spaces kept")
             << quoted
-            << "{\"id\":7,\"name\":\"a\\\"b\\\\c d\",\"albumCategoryId\":null,\"songCount\":0,\"artistId\":0,\"artistName\":null,\"shortName\":null}";
+            << "{\"id\":7,\"name\":\"a\\\"b\\\\c "
+               "d\",\"albumCategoryId\":null,\"songCount\":0,\"artistId\":0,\"artistName\":null,"
+               "\"shortName\":null}";
     }
     void albumShareAddress()
     {

@@ -37,7 +37,7 @@
 #include "qt/images/qt_network_image_cache.h"
 #include "repositories/catalogue_fixture.h"
 #include "scope/scope.h"
-#include "screens/page_app_bar.h"
+#include "widgets/page_app_bar.h"
 #include "screens/bible_book_grid.h"
 #include "screens/bible_book_item.h"
 #include "screens/bible_book_page.h"

@@ -12,7 +12,7 @@
 #include "models/song.h"
 #include "screens/artist_detail_header.h"
 #include "screens/artist_item.h"
-#include "screens/elided_label.h"
+#include "widgets/elided_label.h"
 #include "screens/song_html_text_page.h"
 #include "search/items/search_album_card.h"
 

@@ -13,9 +13,9 @@
 #include <QtTest>
 
 #include "navigation/navigator.h"
-#include "screens/icon_button.h"
-#include "screens/page_app_bar.h"
-#include "screens/tappable_card.h"
+#include "widgets/icon_button.h"
+#include "widgets/page_app_bar.h"
+#include "widgets/tappable_card.h"
 #include "widgets/material_icon.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/album.h"
-#include "screens/tappable_card.h"
+#include "widgets/tappable_card.h"
 
 class QLabel;
 

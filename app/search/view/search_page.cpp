@@ -5,7 +5,7 @@
 
 #include "kesapp_repository/kesapp_repository.h"
 #include "scope/scope.h"
-#include "screens/page_app_bar.h"
+#include "widgets/page_app_bar.h"
 #include "search/bloc/search_bloc.h"
 #include "search/view/message_bar.h"
 #include "search/view/my_search_bar.h"

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "platform_export.h"
+
 class QHBoxLayout;
 class QLabel;
 class QToolButton;
@@ -12,7 +14,7 @@ class QToolButton;
 // the order they are added. The title is one line cut with "…" when it
 // does not fit, or, for long titles that must be read whole, wrapped over
 // as many lines as it needs (the bar grows).
-class PageAppBar : public QWidget
+class LUMORA_PLATFORM_EXPORT PageAppBar : public QWidget
 {
     Q_OBJECT
 public:

@@ -2,10 +2,12 @@
 
 #include <QLabel>
 
+#include "platform_export.h"
+
 // One line of plain text, cut with "…" to the width it gets. The full text
 // is its accessible name (screen readers read all of it) and, when cut,
 // its tooltip. Line breaks in the text are folded into spaces.
-class ElidedLabel : public QLabel
+class LUMORA_PLATFORM_EXPORT ElidedLabel : public QLabel
 {
     Q_OBJECT
 public:

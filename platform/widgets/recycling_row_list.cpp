@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "screens/floating_record_room.h"
+#include "widgets/floating_record_room.h"
 
 RecyclingRowList::RecyclingRowList(QWidget *parent)
     : QAbstractScrollArea(parent)

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "screens/floating_record_room.h"
+#include "widgets/floating_record_room.h"
 
 RecyclingTileGrid::RecyclingTileGrid(int columnWidth, QWidget *parent, int gap)
     : QAbstractScrollArea(parent)

@@ -5,8 +5,8 @@
 #include <QToolButton>
 
 #include "navigation/navigator.h"
-#include "screens/elided_label.h"
-#include "screens/icon_button.h"
+#include "widgets/elided_label.h"
+#include "widgets/icon_button.h"
 #include "widgets/material_icon.h"
 #include "widgets/theme.h"
 

@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 
+#include "platform_export.h"
+
 // A card on the page's surface that is tapped as a whole, a button to the
 // screen reader (named by its accessible name): a left click released on
 // it, or Space, Return or Enter while it has the focus. In the app's window
@@ -10,7 +12,7 @@
 // press lightens it more, the focus draws a ring. Buttons inside the card
 // take their own clicks and never tap it; arrows and paging go on to the
 // list around it.
-class TappableCard : public QAbstractButton
+class LUMORA_PLATFORM_EXPORT TappableCard : public QAbstractButton
 {
     Q_OBJECT
 public:

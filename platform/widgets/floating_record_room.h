@@ -5,6 +5,8 @@
 #include <functional>
 #include <memory>
 
+#include "platform_export.h"
+
 class QWidget;
 
 // The blank room a record floating over a page's bottom edge needs below
@@ -21,7 +23,7 @@ class QWidget;
 // page (a programme in a home section) down to its bottom edge, so both
 // records lie over its lists: its room is then the larger of its own and
 // the enclosing page's.
-class FloatingRecordRoom : public QObject
+class LUMORA_PLATFORM_EXPORT FloatingRecordRoom : public QObject
 {
     Q_OBJECT
 public:

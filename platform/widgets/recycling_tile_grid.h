@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "platform_export.h"
+
 // A grid of square tiles in as many columns as the window has room for at
 // a given column width, a given gap apart and from the edges (4 unless
 // told). It makes tiles only
@@ -17,7 +19,7 @@
 //
 // A subclass makes its tiles (createTile), binds a tile to an entry
 // (bindTile) and calls resetTiles() when its entries change.
-class RecyclingTileGrid : public QAbstractScrollArea
+class LUMORA_PLATFORM_EXPORT RecyclingTileGrid : public QAbstractScrollArea
 {
     Q_OBJECT
 public:

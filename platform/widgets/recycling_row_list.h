@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "platform_export.h"
+
 // A scrolling list of row widgets that makes rows only for what is on
 // screen: a list of 10,000 entries still has about a screenful of row
 // widgets, bound to other entries as the list scrolls. Rows are real
@@ -21,7 +23,7 @@
 //
 // A subclass makes its rows (createRow), binds a row to an entry
 // (bindRow) and calls resetRows() when its entries change.
-class RecyclingRowList : public QAbstractScrollArea
+class LUMORA_PLATFORM_EXPORT RecyclingRowList : public QAbstractScrollArea
 {
     Q_OBJECT
 public:

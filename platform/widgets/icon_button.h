@@ -3,6 +3,8 @@
 #include <QIcon>
 #include <QString>
 
+#include "platform_export.h"
+
 class QToolButton;
 class QWidget;
 
@@ -12,9 +14,9 @@ class QWidget;
 // catalogue's, so they go in as they are.
 constexpr int iconButtonIconSize = 24;
 
-QToolButton *makeIconButton(
+LUMORA_PLATFORM_EXPORT QToolButton *makeIconButton(
     const QIcon &icon, const QString &tip, QWidget *parent, int iconSize = iconButtonIconSize);
 
 // The same manners for a button made elsewhere (a subclass sets itself up).
-void setUpIconButton(
+LUMORA_PLATFORM_EXPORT void setUpIconButton(
     QToolButton *button, const QIcon &icon, const QString &tip, int iconSize = iconButtonIconSize);

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+#include "platform_export.h"
+
 class QStackedWidget;
 class QTabBar;
 
@@ -13,7 +15,7 @@ class QTabBar;
 // made. A tab's view is made the first time the tab is chosen, so opening
 // the page loads one list, not one per tab. Labels are drawn in the
 // theme's secondary colour, the chosen one at full strength.
-class LazyTabPage : public QWidget
+class LUMORA_PLATFORM_EXPORT LazyTabPage : public QWidget
 {
     Q_OBJECT
 public:
