@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 #include "blocs/abp_mark_bloc.h"
@@ -28,10 +29,11 @@ namespace {
 
 constexpr int eventTimeoutMs = 20000;
 
-bool seen(const QSignalSpy &spy, PlayerState state)
+// Whether the spy recorded the state, at or after the from-th signal.
+bool seen(const QSignalSpy &spy, PlayerState state, qsizetype from = 0)
 {
-    for (const auto &args : spy) {
-        if (args.at(0).value<PlayerState>() == state)
+    for (qsizetype i = std::max<qsizetype>(from, 0); i < spy.size(); ++i) {
+        if (spy.at(i).at(0).value<PlayerState>() == state)
             return true;
     }
     return false;
@@ -190,10 +192,17 @@ private Q_SLOTS:
         Player strip(model, true, nullptr, AbpMarkBloc::create());
         strip.show();
 
+        // Where the states stood when the first end came: the start again may
+        // follow within the same turn of the event loop, before a poll.
+        qsizetype atFirstEnd = -1;
+        QObject context;
+        connect(player, &AudioPlayer::completed, &context, [&] {
+            if (atFirstEnd < 0)
+                atFirstEnd = states.size();
+        });
         QTRY_VERIFY_WITH_TIMEOUT(completions.count() >= 1, eventTimeoutMs);
-        states.clear();
         // Heard again from the start, and it comes to its end once more.
-        QTRY_VERIFY_WITH_TIMEOUT(seen(states, PlayerState::Playing), eventTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(seen(states, PlayerState::Playing, atFirstEnd), eventTimeoutMs);
         QTRY_VERIFY_WITH_TIMEOUT(model->isPlaying(), eventTimeoutMs);
         QTRY_VERIFY_WITH_TIMEOUT(completions.count() >= 2, eventTimeoutMs);
         // One start on a new address, so one played mark.
