@@ -392,8 +392,19 @@ private Q_SLOTS:
     void liveChannelIsBounded()
     {
         const QString live = Deployment::value("live-stream").replace(":8443", QStringLiteral(":%1").arg(m_host->port()));
-        QList<QNetworkReply *> streams { send(live), send(live) };
-        QTRY_COMPARE_WITH_TIMEOUT(m_host->liveListeners(), 2, 10000);
+        // A client of its own: connections the earlier checks left in the
+        // shared client's pool (some cut by the host) play no part here.
+        QNetworkAccessManager net;
+        const auto send = [&](const QString &url) {
+            QNetworkRequest request { QUrl(url) };
+            request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+            return net.get(request);
+        };
+        // One at a time, so each is counted before the next comes.
+        QList<QNetworkReply *> streams { send(live) };
+        QTRY_COMPARE_WITH_TIMEOUT(m_host->liveListeners(), 1, 15000);
+        streams << send(live);
+        QTRY_COMPARE_WITH_TIMEOUT(m_host->liveListeners(), 2, 15000);
         // One more is turned away at once, and told when to come back.
         QNetworkReply *third = send(live);
         QTRY_VERIFY_WITH_TIMEOUT(third->isFinished(), 10000);
